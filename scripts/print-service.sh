@@ -1,0 +1,116 @@
+#!/usr/bin/env bash
+# A private CUPS scheduler for the tests and for `make run`.
+#
+#   print-service.sh start DIR [--empty]   start cupsd on DIR/cups.sock; without
+#                                          --empty it gets one PDF printer whose
+#                                          sheets land in DIR/out
+#   print-service.sh stop DIR              stop it and remove its printer's settings
+#   print-service.sh add-pdf DIR [NAME]    add a PDF printer (default name LanternfoldPDF)
+#
+# Clients reach it with CUPS_SERVER=DIR/cups.sock. It never talks to the
+# machine's own scheduler and listens on no network port. Filters run as
+# user lp, so DIR and every folder above it must be searchable by lp.
+set -euo pipefail
+
+cmd=${1:?usage: print-service.sh start|stop|add-pdf DIR}
+dir=${2:?missing DIR}
+shift 2
+
+PDF_PPD=/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd
+PRINTER_NAME=LanternfoldPDF
+
+# cups-pdf reads /etc/cups/cups-pdf-TAG.conf for a device URI cups-pdf:/TAG;
+# the tag is unique per service so that two services never share a folder.
+pdf_tag() { echo "lanternfold-$(basename "$dir")"; }
+pdf_conf() { echo "/etc/cups/cups-pdf-$(pdf_tag).conf"; }
+
+write_config() {
+    mkdir -p "$dir"/{ppd,spool/tmp,cache,state,log,out,ssl}
+    chmod 755 "$dir" "$dir"/{ppd,cache,state,log,out,ssl}
+    chmod 710 "$dir/spool"
+    chmod 1777 "$dir/spool/tmp"
+    chgrp lp "$dir/spool" 2>/dev/null || true
+    cat >"$dir/cupsd.conf" <<CONF
+Listen $dir/cups.sock
+LogLevel warn
+MaxLogSize 0
+WebInterface No
+Browsing No
+BrowseLocalProtocols none
+DefaultAuthType None
+<Location />
+  Order allow,deny
+  Allow all
+</Location>
+<Location /admin>
+  Order allow,deny
+  Allow all
+</Location>
+<Policy default>
+  <Limit All>
+    Order deny,allow
+  </Limit>
+</Policy>
+CONF
+    cat >"$dir/cups-files.conf" <<CONF
+ServerRoot $dir
+RequestRoot $dir/spool
+TempDir $dir/spool/tmp
+CacheDir $dir/cache
+StateDir $dir/state
+ServerKeychain $dir/ssl
+AccessLog $dir/log/access_log
+ErrorLog $dir/log/error_log
+PageLog $dir/log/page_log
+FileDevice No
+SystemGroup root lpadmin
+CONF
+    cp /usr/share/cups/mime/mime.types /usr/share/cups/mime/mime.convs "$dir/" 2>/dev/null || true
+}
+
+wait_for_socket() {
+    for _ in $(seq 1 100); do
+        if CUPS_SERVER="$dir/cups.sock" lpstat -r >/dev/null 2>&1; then return 0; fi
+        sleep 0.1
+    done
+    echo "print-service: cupsd did not come up; see $dir/log/error_log" >&2
+    return 1
+}
+
+add_pdf() {
+    local name=${1:-$PRINTER_NAME}
+    printf 'Out %s\nLabel 2\nAnonDirName %s\nUserUMask 0022\n' "$dir/out" "$dir/out" >"$(pdf_conf)"
+    CUPS_SERVER="$dir/cups.sock" lpadmin -p "$name" -v "cups-pdf:/$(pdf_tag)" -P "$PDF_PPD" -E
+    CUPS_SERVER="$dir/cups.sock" lpadmin -d "$name"
+}
+
+case $cmd in
+start)
+    command -v cupsd >/dev/null || { echo "print-service: cupsd is not installed" >&2; exit 1; }
+    [ "$(id -u)" -eq 0 ] || { echo "print-service: cupsd and its PDF printer need root" >&2; exit 1; }
+    write_config
+    # Foreground mode under setsid: we own the pid, and the scheduler leaves
+    # the caller's process group so that a test runner's signals do not reach it.
+    setsid cupsd -f -c "$dir/cupsd.conf" -s "$dir/cups-files.conf" </dev/null >"$dir/log/stdout" 2>&1 &
+    echo $! >"$dir/cupsd.pid"
+    wait_for_socket
+    [ "${1:-}" = "--empty" ] || add_pdf
+    ;;
+add-pdf)
+    add_pdf "${1:-}"
+    ;;
+stop)
+    if [ -f "$dir/cupsd.pid" ]; then
+        pid=$(cat "$dir/cupsd.pid")
+        kill "$pid" 2>/dev/null || true
+        for _ in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+        kill -9 "$pid" 2>/dev/null || true
+        rm -f "$dir/cupsd.pid"
+    fi
+    rm -f "$(pdf_conf)"
+    ;;
+*)
+    echo "usage: print-service.sh start|stop|add-pdf DIR" >&2
+    exit 2
+    ;;
+esac

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that the build, the program and its tests need,
+# and only those that are missing. Runs apt through sudo when not root.
+set -euo pipefail
+
+packages=(
+    cmake g++ make
+    qt6-base-dev qt6-svg-dev libqt6svg6 libcups2-dev libbenchmark-dev
+    fonts-liberation2
+    cups-daemon cups-client cups-filters printer-driver-cups-pdf ghostscript
+    poppler-utils xvfb xauth xdotool x11-utils
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q '^install ok installed$' || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "setup: installing ${missing[*]}"
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" apt-get update -qq
+# The scheduler must not start on its own: the tests run a private one.
+"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "graphics.h"
+
+// A surface in device dots with a pen and a current position.
+// The public calls keep the position; the drawing itself is the subclass's.
+class TCanvas {
+public:
+    TCanvas();
+    virtual ~TCanvas() = default;
+    TCanvas(const TCanvas&) = delete;
+    TCanvas& operator=(const TCanvas&) = delete;
+
+    TPen& Pen() { return pen_; }
+    const TPen& Pen() const { return pen_; }
+    TPoint PenPos() const { return penPos_; }
+
+    void MoveTo(int X, int Y);
+    void LineTo(int X, int Y);
+    // The part of the ellipse inscribed in (X1, Y1)-(X2, Y2) that runs counter-clockwise
+    // on the page from the ray through (X3, Y3) to the ray through (X4, Y4), both rays
+    // leaving the box's centre. The current position is neither used nor moved.
+    void Arc(int X1, int Y1, int X2, int Y2, int X3, int Y3, int X4, int Y4);
+
+protected:
+    virtual void DoMoveTo(TPoint to) { (void)to; }
+    virtual void DoLineTo(TPoint from, TPoint to) = 0;
+    virtual void DoArc(int X1, int Y1, int X2, int Y2, int X3, int Y3, int X4, int Y4) = 0;
+    virtual void PenChanged(TPenProperty what) { (void)what; }
+
+private:
+    TPen pen_;
+    TPoint penPos_;
+};

@@ -1,0 +1,45 @@
+#include "cupsbackend.h"
+
+#include "cupsdocument.h"
+#include "cupsprinterinfo.h"
+#include "errors.h"
+
+#include <cups/cups.h>
+
+PrintBackend::Destinations CupsBackend::Enumerate() {
+    cups_dest_t* dests = nullptr;
+    const int count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+    const ipp_status_t status = cupsLastError();
+    if (count == 0 && status > IPP_STATUS_OK_EVENTS_COMPLETE && status != IPP_STATUS_ERROR_NOT_FOUND) {
+        const char* text = cupsLastErrorString();
+        throw EOSError(int(status), text && *text ? text : ippErrorString(status));
+    }
+    Destinations found;
+    for (int i = 0; i < count; ++i) {
+        std::string name = dests[i].name;
+        if (dests[i].instance)
+            name += std::string("/") + dests[i].instance;
+        if (dests[i].is_default)
+            found.defaultName = name;
+        found.names.push_back(std::move(name));
+    }
+    cupsFreeDests(count, dests);
+    return found;
+}
+
+std::unique_ptr<DeviceContext> CupsBackend::CreateContext(const std::string& printer,
+                                                          const PrinterSettings& settings) {
+    return cups_info::ReadContext(printer, settings);
+}
+
+bool CupsBackend::IsCurrent(const DeviceContext& dc) {
+    const std::optional<std::uint64_t> stamp = cups_info::ConfigStamp(dc.printer);
+    return stamp && *stamp == dc.configStamp;
+}
+
+std::unique_ptr<PrintDocument> CupsBackend::BeginDocument(const DeviceContext& dc,
+                                                          const std::string& title) {
+    if (!cups_info::ConfigStamp(dc.printer))
+        return nullptr;
+    return CupsDocument::Open(dc, title);
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "printbackend.h"
+
+// The CUPS printing service, as the environment names it (CUPS_SERVER, or the
+// system's scheduler). The printer's own resolution and imageable area come from
+// the service (PPD, or IPP attributes for a queue without one); pages are drawn
+// with Qt into a PDF that is submitted through libcups, so that a document the
+// service refuses is reported.
+class CupsBackend : public PrintBackend {
+public:
+    Destinations Enumerate() override;
+    std::unique_ptr<DeviceContext> CreateContext(const std::string& printer,
+                                                 const PrinterSettings& settings) override;
+    bool IsCurrent(const DeviceContext& dc) override;
+    std::unique_ptr<PrintDocument> BeginDocument(const DeviceContext& dc,
+                                                 const std::string& title) override;
+};

@@ -1,0 +1,85 @@
+#include "cupsdocument.h"
+
+#include "errors.h"
+
+#include <QDir>
+#include <cups/cups.h>
+
+namespace {
+
+constexpr qint64 chunkBytes = 64 * 1024;
+
+[[noreturn]] void refused() {
+    throw EPrinter(std::string("The print service did not take the document: ") +
+                   cupsLastErrorString());
+}
+
+std::string queueName(const std::string& printer) { return printer.substr(0, printer.find('/')); }
+
+} // namespace
+
+std::unique_ptr<CupsDocument> CupsDocument::Open(const DeviceContext& dc,
+                                                 const std::string& title) {
+    std::unique_ptr<CupsDocument> doc(new CupsDocument(dc, title));
+    if (!doc->pdf_.open())
+        return nullptr;
+    doc->pdf_.close();
+    doc->printer_.setOutputFileName(doc->pdf_.fileName());
+    return doc;
+}
+
+CupsDocument::CupsDocument(const DeviceContext& dc, const std::string& title)
+    : dc_(dc), title_(title), pdf_(QDir::tempPath() + "/lanternfold-XXXXXX.pdf") {
+    printer_.setOutputFormat(QPrinter::PdfFormat);
+    printer_.setResolution(dc.dpiX);
+    printer_.setPageLayout(dc.layout);
+    printer_.setFullPage(false);
+    printer_.setDocName(QString::fromStdString(title));
+    printer_.setCreator("Lanternfold");
+}
+
+QTransform CupsDocument::DotToDevice() const {
+    if (dc_.dpiY <= 0 || dc_.dpiY == dc_.dpiX)
+        return {};
+    return QTransform::fromScale(1, double(dc_.dpiX) / dc_.dpiY);
+}
+
+void CupsDocument::Finish(const std::function<bool()>& keepGoing) {
+    // QPrinter wrote the page when the painter ended, which has happened by now.
+    QFile page(pdf_.fileName());
+    if (!page.open(QIODevice::ReadOnly))
+        throw EPrinter("The page could not be read back: " + page.errorString().toStdString());
+
+    const std::string queue = queueName(dc_.printer);
+    cups_option_t* options = nullptr;
+    int count = 0;
+    if (!dc_.settings.paperKey.empty())
+        count = cupsAddOption("PageSize", dc_.settings.paperKey.c_str(), count, &options);
+    count = cupsAddOption("copies", std::to_string(dc_.settings.copies).c_str(), count, &options);
+    const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, queue.c_str(), title_.c_str(), count, options);
+    cupsFreeOptions(count, options);
+    if (job == 0)
+        refused();
+
+    if (cupsStartDocument(CUPS_HTTP_DEFAULT, queue.c_str(), job, title_.c_str(), CUPS_FORMAT_PDF,
+                          1) != HTTP_STATUS_CONTINUE) {
+        cupsCancelJob2(CUPS_HTTP_DEFAULT, queue.c_str(), job, 0);
+        refused();
+    }
+    while (!page.atEnd()) {
+        const QByteArray chunk = page.read(chunkBytes);
+        if (!keepGoing()) {
+            cupsFinishDocument(CUPS_HTTP_DEFAULT, queue.c_str());
+            cupsCancelJob2(CUPS_HTTP_DEFAULT, queue.c_str(), job, 0);
+            throw EPrinter("Printing aborted");
+        }
+        if (cupsWriteRequestData(CUPS_HTTP_DEFAULT, chunk.constData(), size_t(chunk.size())) !=
+            HTTP_STATUS_CONTINUE) {
+            cupsFinishDocument(CUPS_HTTP_DEFAULT, queue.c_str());
+            refused();
+        }
+    }
+    if (cupsFinishDocument(CUPS_HTTP_DEFAULT, queue.c_str()) > IPP_STATUS_OK_EVENTS_COMPLETE)
+        refused();
+    keepGoing();
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <exception>
+#include <string>
+
+// The failures of the platform: every one carries the text that the error box shows.
+class Exception : public std::exception {
+public:
+    explicit Exception(std::string message) : message_(std::move(message)) {}
+    const std::string& Message() const noexcept { return message_; }
+    const char* what() const noexcept override { return message_.c_str(); }
+
+private:
+    std::string message_;
+};
+
+class EPrinter : public Exception {
+public:
+    using Exception::Exception;
+};
+
+class EDivByZero : public Exception {
+public:
+    EDivByZero() : Exception("Division by zero") {}
+};
+
+// A failure of the operating system's services, with their own code and description.
+class EOSError : public Exception {
+public:
+    EOSError(int code, const std::string& description);
+    int ErrorCode() const noexcept { return code_; }
+
+private:
+    int code_;
+};
+
+class EFCreateError : public Exception {
+public:
+    explicit EFCreateError(const std::string& path) : Exception("Cannot create file " + path) {}
+};
+
+class EWriteError : public Exception {
+public:
+    EWriteError() : Exception("Stream write error") {}
+};
+
+namespace printer_messages {
+inline constexpr char noDefault[] = "There is no default printer currently selected";
+inline constexpr char notValid[] = "Printer selected is not valid";
+inline constexpr char inProgress[] = "Printing in progress";
+} // namespace printer_messages

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QPageLayout>
+#include <QTransform>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QPaintDevice;
+
+enum TPrinterOrientation { poPortrait, poLandscape };
+
+// What the user chose for the current printer in the printer setup dialog.
+struct PrinterSettings {
+    std::string paperKey; // the printer's own name of the paper; empty: its default paper
+    TPrinterOrientation orientation = poPortrait;
+    int copies = 1;
+
+    bool operator==(const PrinterSettings& o) const {
+        return paperKey == o.paperKey && orientation == o.orientation && copies == o.copies;
+    }
+    bool operator!=(const PrinterSettings& o) const { return !(*this == o); }
+};
+
+// Index values of GetDeviceCaps.
+constexpr int HORZRES = 8;
+constexpr int VERTRES = 10;
+constexpr int LOGPIXELSX = 88;
+constexpr int LOGPIXELSY = 90;
+
+// An information context: what one printer with one set of settings answers.
+struct DeviceContext {
+    std::string printer;
+    PrinterSettings settings;
+    int horzResDots = 0;
+    int vertResDots = 0;
+    int dpiX = 0;
+    int dpiY = 0;
+    QPageLayout layout;           // paper, orientation and printable margins, for drawing
+    std::uint64_t configStamp = 0; // the printer's configuration this was made from
+};
+
+int GetDeviceCaps(const DeviceContext& dc, int index);
+
+// One open print document: its page to draw on, then its hand-over.
+class PrintDocument {
+public:
+    virtual ~PrintDocument() = default;
+    virtual QPaintDevice& Page() = 0;
+    // Maps the printer's dots to the page's coordinates.
+    virtual QTransform DotToDevice() const { return {}; }
+    // Ends the page and hands the document to the print service. keepGoing is
+    // called while the document is handed over; false abandons it. Throws EPrinter
+    // when the service does not take the document.
+    virtual void Finish(const std::function<bool()>& keepGoing) = 0;
+    // Throws the page away; nothing reaches the printer.
+    virtual void Abandon() = 0;
+};
+
+// The printing service under the printer object.
+class PrintBackend {
+public:
+    struct Destinations {
+        std::vector<std::string> names;
+        std::string defaultName; // empty when the service names no default
+    };
+
+    virtual ~PrintBackend() = default;
+    // Throws EOSError when the service cannot be asked.
+    virtual Destinations Enumerate() = 0;
+    // Null when no context can be made for that printer and those settings.
+    virtual std::unique_ptr<DeviceContext> CreateContext(const std::string& printer,
+                                                         const PrinterSettings& settings) = 0;
+    // False once the printer is gone or its configuration has changed since dc was made.
+    virtual bool IsCurrent(const DeviceContext& dc) = 0;
+    // Null when the printer cannot be opened for drawing.
+    virtual std::unique_ptr<PrintDocument> BeginDocument(const DeviceContext& dc,
+                                                         const std::string& title) = 0;
+};

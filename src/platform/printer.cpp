@@ -1,0 +1,157 @@
+#include "printer.h"
+
+#include "cupsbackend.h"
+#include "errors.h"
+
+#include <algorithm>
+
+int GetDeviceCaps(const DeviceContext& dc, int index) {
+    switch (index) {
+    case HORZRES:
+        return dc.horzResDots;
+    case VERTRES:
+        return dc.vertResDots;
+    case LOGPIXELSX:
+        return dc.dpiX;
+    case LOGPIXELSY:
+        return dc.dpiY;
+    default:
+        return 0;
+    }
+}
+
+TPrinter::TPrinter(std::unique_ptr<PrintBackend> backend) : backend_(std::move(backend)) {}
+
+TPrinter::~TPrinter() {
+    if (document_)
+        Abort();
+}
+
+void TPrinter::enumerate() {
+    PrintBackend::Destinations found = backend_->Enumerate();
+    printers_ = std::move(found.names);
+    listed_ = true;
+    const auto def = std::find(printers_.begin(), printers_.end(), found.defaultName);
+    if (index_ < 0 && !found.defaultName.empty() && def != printers_.end())
+        index_ = int(def - printers_.begin());
+}
+
+int TPrinter::PrinterIndex() {
+    if (index_ < 0) {
+        enumerate();
+        if (index_ < 0)
+            throw EPrinter(printer_messages::noDefault);
+    }
+    return index_;
+}
+
+void TPrinter::refuseWhilePrinting() const {
+    if (document_)
+        throw EPrinter(printer_messages::inProgress);
+}
+
+void TPrinter::SetPrinterIndex(int index) {
+    refuseWhilePrinting();
+    const std::vector<std::string>& list = Printers();
+    if (index < 0 || index >= int(list.size()))
+        throw EPrinter(printer_messages::notValid);
+    if (index != index_) {
+        index_ = index;
+        settings_ = {};
+        handle_.reset();
+    }
+}
+
+const std::vector<std::string>& TPrinter::Printers() {
+    if (!listed_)
+        enumerate();
+    return printers_;
+}
+
+void TPrinter::Refresh() {
+    refuseWhilePrinting();
+    const std::string current = index_ >= 0 ? printers_[index_] : std::string();
+    PrintBackend::Destinations found = backend_->Enumerate();
+    printers_ = std::move(found.names);
+    listed_ = true;
+    const auto same = std::find(printers_.begin(), printers_.end(), current);
+    index_ = same != printers_.end() && !current.empty() ? int(same - printers_.begin()) : -1;
+    if (index_ < 0) {
+        settings_ = {};
+        handle_.reset();
+    }
+}
+
+void TPrinter::SetSettings(const PrinterSettings& settings) {
+    refuseWhilePrinting();
+    if (settings != settings_) {
+        settings_ = settings;
+        handle_.reset();
+    }
+}
+
+const std::string& TPrinter::currentName() { return printers_[PrinterIndex()]; }
+
+const DeviceContext& TPrinter::Handle() {
+    if (document_)
+        return *handle_;
+    const std::string& name = currentName();
+    if (!handle_ || handle_->printer != name || !backend_->IsCurrent(*handle_)) {
+        handle_.reset();
+        handle_ = backend_->CreateContext(name, settings_);
+        if (!handle_)
+            throw EPrinter(printer_messages::notValid);
+    }
+    return *handle_;
+}
+
+int TPrinter::PageWidth() { return GetDeviceCaps(Handle(), HORZRES); }
+
+int TPrinter::PageHeight() { return GetDeviceCaps(Handle(), VERTRES); }
+
+void TPrinter::BeginDoc(const std::string& title) {
+    refuseWhilePrinting();
+    const DeviceContext& dc = Handle();
+    std::unique_ptr<PrintDocument> document = backend_->BeginDocument(dc, title);
+    if (!document)
+        throw EPrinter(printer_messages::notValid);
+    document_ = std::move(document);
+    canvas_.Attach(document_->Page(), dc.dpiX, document_->DotToDevice());
+}
+
+void TPrinter::EndDoc() {
+    if (!document_)
+        return;
+    canvas_.Detach();
+    // The document stays open while it is handed over: whatever the callback lets
+    // run meanwhile finds the printer busy.
+    struct Close {
+        std::unique_ptr<PrintDocument>& document;
+        ~Close() { document.reset(); }
+    } close{document_};
+    document_->Finish(keepGoing_ ? keepGoing_ : [] { return true; });
+}
+
+void TPrinter::Abort() {
+    if (!document_)
+        return;
+    canvas_.Detach();
+    std::unique_ptr<PrintDocument> document = std::move(document_);
+    document->Abandon();
+}
+
+namespace {
+std::unique_ptr<TPrinter>& programPrinter() {
+    static std::unique_ptr<TPrinter> printer;
+    return printer;
+}
+} // namespace
+
+TPrinter& Printer() {
+    std::unique_ptr<TPrinter>& printer = programPrinter();
+    if (!printer)
+        printer = std::make_unique<TPrinter>(std::make_unique<CupsBackend>());
+    return *printer;
+}
+
+void SetPrinter(std::unique_ptr<TPrinter> printer) { programPrinter() = std::move(printer); }

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "paintercanvas.h"
+#include "printbackend.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+// The program's printer: the printer list, the current printer and its settings,
+// its device handle, and the one print document that may be open on it.
+class TPrinter {
+public:
+    explicit TPrinter(std::unique_ptr<PrintBackend> backend);
+    ~TPrinter();
+
+    // Index of the current printer in Printers(). The first query, and every query
+    // while none has been chosen, makes the service's default printer current.
+    int PrinterIndex();
+    // Makes entry index current with its default settings. Changing the printer
+    // or its settings while a document is open fails with "Printing in progress".
+    void SetPrinterIndex(int index);
+    const std::vector<std::string>& Printers();
+    // Asks the service for its printers again; the current printer stays current
+    // while it is still listed.
+    void Refresh();
+
+    const PrinterSettings& Settings() const { return settings_; }
+    void SetSettings(const PrinterSettings& settings);
+
+    int PageWidth();
+    int PageHeight();
+    // Made on first need and kept until the printer or its settings change;
+    // while a document is open, the one it was begun with.
+    const DeviceContext& Handle();
+
+    TCanvas& Canvas() { return canvas_; }
+    bool Printing() const { return document_ != nullptr; }
+    void BeginDoc(const std::string& title = {});
+    void EndDoc();
+    void Abort();
+    // Called while a document is handed to the service; answers whether to go on.
+    void SetOnAbortCheck(std::function<bool()> keepGoing) { keepGoing_ = std::move(keepGoing); }
+
+private:
+    void enumerate();
+    void refuseWhilePrinting() const;
+    const std::string& currentName();
+
+    std::unique_ptr<PrintBackend> backend_;
+    std::vector<std::string> printers_;
+    bool listed_ = false;
+    int index_ = -1;
+    PrinterSettings settings_;
+    std::unique_ptr<DeviceContext> handle_;
+    PainterCanvas canvas_;
+    std::unique_ptr<PrintDocument> document_;
+    std::function<bool()> keepGoing_;
+};
+
+// The program-wide printer, made on first use over the system's print service.
+TPrinter& Printer();
+// Puts another printer in its place (tests run the program against their own).
+void SetPrinter(std::unique_ptr<TPrinter> printer);
