@@ -80,8 +80,7 @@ wait_for_socket() {
 add_pdf() {
     local name=${1:-$PRINTER_NAME}
     printf 'Out %s\nLabel 2\nAnonDirName %s\nUserUMask 0022\n' "$dir/out" "$dir/out" >"$(pdf_conf)"
-    CUPS_SERVER="$dir/cups.sock" lpadmin -p "$name" -v "cups-pdf:/$(pdf_tag)" -P "$PDF_PPD" -E
-    CUPS_SERVER="$dir/cups.sock" lpadmin -d "$name"
+    CUPS_SERVER="$dir/cups.sock" lpadmin -p "$name" -v "cups-pdf:/$(pdf_tag)" -P "$PDF_PPD" -E 2>/dev/null
 }
 
 case $cmd in
@@ -94,7 +93,10 @@ start)
     setsid cupsd -f -c "$dir/cupsd.conf" -s "$dir/cups-files.conf" </dev/null >"$dir/log/stdout" 2>&1 &
     echo $! >"$dir/cupsd.pid"
     wait_for_socket
-    [ "${1:-}" = "--empty" ] || add_pdf
+    if [ "${1:-}" != "--empty" ]; then
+        add_pdf
+        CUPS_SERVER="$dir/cups.sock" lpadmin -d "$PRINTER_NAME"
+    fi
     ;;
 add-pdf)
     add_pdf "${1:-}"

@@ -33,8 +33,11 @@ std::unique_ptr<DeviceContext> CupsBackend::CreateContext(const std::string& pri
 }
 
 bool CupsBackend::IsCurrent(const DeviceContext& dc) {
-    const std::optional<std::uint64_t> stamp = cups_info::ConfigStamp(dc.printer);
-    return stamp && *stamp == dc.configStamp;
+    // The scheduler stamps configuration changes to the second only, so the answers
+    // themselves are compared: a change that alters none of them needs no new handle.
+    const std::unique_ptr<DeviceContext> now = cups_info::ReadContext(dc.printer, dc.settings);
+    return now && now->horzResDots == dc.horzResDots && now->vertResDots == dc.vertResDots &&
+           now->dpiX == dc.dpiX && now->dpiY == dc.dpiY && now->layout == dc.layout;
 }
 
 std::unique_ptr<PrintDocument> CupsBackend::BeginDocument(const DeviceContext& dc,

@@ -1,0 +1,95 @@
+#include "fakeprintbackend.h"
+
+#include "platform/errors.h"
+#include "platform/printer.h"
+
+FakePrinterSpec* FakeService::find(const std::string& name) {
+    for (FakePrinterSpec& p : printers)
+        if (p.name == name)
+            return &p;
+    return nullptr;
+}
+
+PrintBackend::Destinations FakePrintBackend::Enumerate() {
+    if (service_->enumerationError)
+        throw EOSError(service_->enumerationError->first, service_->enumerationError->second);
+    Destinations found;
+    for (const FakePrinterSpec& p : service_->printers)
+        found.names.push_back(p.name);
+    found.defaultName = service_->defaultName;
+    return found;
+}
+
+std::unique_ptr<DeviceContext> FakePrintBackend::CreateContext(const std::string& printer,
+                                                               const PrinterSettings& settings) {
+    const FakePrinterSpec* spec = service_->find(printer);
+    if (!spec || spec->handleFails)
+        return nullptr;
+    ++service_->contextsMade;
+    auto dc = std::make_unique<DeviceContext>();
+    dc->printer = printer;
+    dc->settings = settings;
+    const bool landscape = settings.orientation == poLandscape;
+    dc->horzResDots = landscape ? spec->pageHeight : spec->pageWidth;
+    dc->vertResDots = landscape ? spec->pageWidth : spec->pageHeight;
+    dc->dpiX = spec->dpiX;
+    dc->dpiY = spec->dpiY;
+    dc->configStamp = service_->generation;
+    return dc;
+}
+
+bool FakePrintBackend::IsCurrent(const DeviceContext& dc) {
+    const FakePrinterSpec* spec = service_->find(dc.printer);
+    return spec && !spec->handleFails && dc.configStamp == service_->generation;
+}
+
+namespace {
+
+class Document : public PrintDocument {
+public:
+    Document(std::shared_ptr<FakeService> service, std::size_t index)
+        : service_(std::move(service)), index_(index) {}
+
+    QPaintDevice& Page() override { return record().page; }
+    void Finish(const std::function<bool()>& keepGoing) override {
+        keepGoing();
+        if (service_->whileFinishing)
+            service_->whileFinishing();
+        const FakePrinterSpec* spec = service_->find(record().printer);
+        if (!spec)
+            throw EPrinter("The print service did not take the document: no such printer");
+        if (!spec->refusal.empty())
+            throw EPrinter(spec->refusal);
+        record().finished = true;
+    }
+    void Abandon() override { record().abandoned = true; }
+
+private:
+    FakeDocument& record() { return service_->documents[index_]; }
+
+    std::shared_ptr<FakeService> service_;
+    std::size_t index_;
+};
+
+} // namespace
+
+std::unique_ptr<PrintDocument> FakePrintBackend::BeginDocument(const DeviceContext& dc,
+                                                               const std::string& title) {
+    const FakePrinterSpec* spec = service_->find(dc.printer);
+    if (!spec || spec->openFails)
+        return nullptr;
+    FakeDocument& document = service_->documents.emplace_back();
+    document.printer = dc.printer;
+    document.title = title;
+    document.settings = dc.settings;
+    return std::make_unique<Document>(service_, service_->documents.size() - 1);
+}
+
+std::shared_ptr<FakeService> InstallFakeService(std::vector<FakePrinterSpec> printers,
+                                                const std::string& defaultName) {
+    auto service = std::make_shared<FakeService>();
+    service->printers = std::move(printers);
+    service->defaultName = defaultName;
+    SetPrinter(std::make_unique<TPrinter>(std::make_unique<FakePrintBackend>(service)));
+    return service;
+}

@@ -1,0 +1,89 @@
+#include "printservice.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+#include <QtDebug>
+#include <cups/cups.h>
+
+namespace print_service {
+namespace {
+
+QString root() { return qEnvironmentVariable("LANTERNFOLD_PRINT_SERVICE"); }
+
+QString folder(Scheduler scheduler) {
+    switch (scheduler) {
+    case WithPdfPrinter:
+        return root() + "/pdf";
+    case Empty:
+        return root() + "/empty";
+    case Stopped:
+        return root() + "/stopped";
+    }
+    return {};
+}
+
+QString script() { return qEnvironmentVariable("LANTERNFOLD_PRINT_SERVICE_SCRIPT"); }
+
+bool run(const QString& program, const QStringList& arguments, Scheduler scheduler) {
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("CUPS_SERVER", Socket(scheduler));
+    process.setProcessEnvironment(env);
+    process.start(program, arguments);
+    if (process.waitForStarted() && process.waitForFinished(30000) &&
+        process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0)
+        return true;
+    qWarning() << program << arguments << "failed:" << process.readAllStandardError();
+    return false;
+}
+
+} // namespace
+
+QString UnavailableReason() {
+    if (root().isEmpty())
+        return "LANTERNFOLD_PRINT_SERVICE is not set";
+    QFile unavailable(root() + "/unavailable");
+    if (unavailable.open(QIODevice::ReadOnly))
+        return QString::fromUtf8(unavailable.readAll()).trimmed();
+    if (!QFile::exists(Socket(WithPdfPrinter)))
+        return "no scheduler at " + Socket(WithPdfPrinter);
+    return {};
+}
+
+QString Socket(Scheduler scheduler) { return folder(scheduler) + "/cups.sock"; }
+
+void Use(Scheduler scheduler) {
+    const QByteArray socket = Socket(scheduler).toLocal8Bit();
+    qputenv("CUPS_SERVER", socket);
+    cupsSetServer(socket.constData());
+}
+
+bool Lpadmin(const QStringList& arguments, Scheduler scheduler) {
+    return run("lpadmin", arguments, scheduler);
+}
+
+bool AddPdfPrinter(const QString& name) {
+    return run(script(), {"add-pdf", folder(WithPdfPrinter), name}, WithPdfPrinter);
+}
+
+QString OutputFolder() { return folder(WithPdfPrinter) + "/out"; }
+
+QStringList WaitForPdfs(int count, int timeoutMs) {
+    QElapsedTimer timer;
+    timer.start();
+    QStringList found;
+    do {
+        found = QDir(OutputFolder()).entryList({"*.pdf"}, QDir::Files, QDir::Name);
+        if (found.size() >= count)
+            break;
+        QThread::msleep(100);
+    } while (timer.elapsed() < timeoutMs);
+    for (QString& name : found)
+        name = OutputFolder() + "/" + name;
+    return found;
+}
+
+} // namespace print_service

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The private CUPS schedulers that the test fixture starts (see
+// print-service-fixture.sh): one with a PDF printer, one without printers and
+// one that has been stopped.
+namespace print_service {
+
+enum Scheduler { WithPdfPrinter, Empty, Stopped };
+
+// Empty when the schedulers run; otherwise why they do not.
+QString UnavailableReason();
+QString Socket(Scheduler scheduler);
+// Points this process's libcups (and Qt's) at the scheduler.
+void Use(Scheduler scheduler);
+// Runs lpadmin against the scheduler; false (with a warning) when it fails.
+bool Lpadmin(const QStringList& arguments, Scheduler scheduler = WithPdfPrinter);
+// Adds a PDF printer whose sheets land in OutputFolder().
+bool AddPdfPrinter(const QString& name);
+QString OutputFolder();
+// The PDFs in OutputFolder() once count of them have arrived, or after timeoutMs.
+QStringList WaitForPdfs(int count, int timeoutMs = 20000);
+
+inline constexpr char printerName[] = "LanternfoldPDF";
+
+} // namespace print_service
+
+// Skips the test function, in one line, when the schedulers are not there.
+#define REQUIRE_PRINT_SERVICE()                                                                    \
+    do {                                                                                           \
+        const QString reason_ = print_service::UnavailableReason();                                \
+        if (!reason_.isEmpty())                                                                    \
+            QSKIP(qPrintable("print service unavailable: " + reason_));                           \
+    } while (false)

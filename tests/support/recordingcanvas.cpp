@@ -1,0 +1,48 @@
+#include "recordingcanvas.h"
+
+QString RecordingCanvas::StyleName(TPenStyle style) {
+    switch (style) {
+    case psSolid:
+        return "psSolid";
+    case psDash:
+        return "psDash";
+    case psDot:
+        return "psDot";
+    case psDashDot:
+        return "psDashDot";
+    }
+    return "?";
+}
+
+void RecordingCanvas::DoMoveTo(TPoint to) { calls << QString("MoveTo %1,%2").arg(to.X).arg(to.Y); }
+
+void RecordingCanvas::DoLineTo(TPoint, TPoint to) {
+    calls << QString("LineTo %1,%2 %3").arg(to.X).arg(to.Y).arg(StyleName(Pen().Style()));
+}
+
+void RecordingCanvas::DoArc(int X1, int Y1, int X2, int Y2, int X3, int Y3, int X4, int Y4) {
+    calls << QString("Arc %1,%2,%3,%4 %5,%6 %7,%8 %9")
+                 .arg(X1)
+                 .arg(Y1)
+                 .arg(X2)
+                 .arg(Y2)
+                 .arg(X3)
+                 .arg(Y3)
+                 .arg(X4)
+                 .arg(Y4)
+                 .arg(StyleName(Pen().Style()));
+}
+
+void RecordingCanvas::PenChanged(TPenProperty what) {
+    switch (what) {
+    case TPenProperty::Width:
+        calls << QString("Pen.Width=%1").arg(Pen().Width());
+        break;
+    case TPenProperty::Style:
+        calls << "Pen.Style=" + StyleName(Pen().Style());
+        break;
+    case TPenProperty::Color:
+        calls << QString("Pen.Color=%1").arg(Pen().Color(), 6, 16, QChar('0'));
+        break;
+    }
+}

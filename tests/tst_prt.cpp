@@ -1,0 +1,191 @@
+#include "fakeprintbackend.h"
+#include "platform/errors.h"
+#include "platform/printer.h"
+#include "prt.h"
+
+#include <QtTest>
+
+namespace {
+
+struct Metrics {
+    std::string name;
+    int width, height, dpiX, dpiY;
+    bool operator==(const Metrics& o) const {
+        return name == o.name && width == o.width && height == o.height && dpiX == o.dpiX &&
+               dpiY == o.dpiY;
+    }
+};
+
+Metrics current() { return {PrtName, PrtPageWidth, PrtPageHeight, PrtDpiX, PrtDpiY}; }
+
+void setCurrent(const Metrics& m) {
+    PrtName = m.name;
+    PrtPageWidth = m.width;
+    PrtPageHeight = m.height;
+    PrtDpiX = m.dpiX;
+    PrtDpiY = m.dpiY;
+}
+
+QString failureOfRefresh() {
+    try {
+        ReadPrinterMetrics();
+    } catch (const Exception& e) {
+        return QString::fromStdString(e.Message());
+    }
+    return {};
+}
+
+const Metrics earlier{"Earlier", 111, 222, 333, 444};
+
+char* toString(const Metrics& m) {
+    return QTest::toString(QString("%1 %2x%3 %4x%5dpi")
+                               .arg(QString::fromStdString(m.name))
+                               .arg(m.width)
+                               .arg(m.height)
+                               .arg(m.dpiX)
+                               .arg(m.dpiY));
+}
+
+} // namespace
+
+// Printer metrics against a printing service that answers what each case needs.
+class TestPrt : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { setCurrent({"", 0, 0, 0, 0}); }
+    void startsEmpty();
+    void readsTheDefaultPrinter_data();
+    void readsTheDefaultPrinter();
+    void failures_data();
+    void failures();
+    void invalidHandleReplacesOnlyTheName();
+    void zeroResolutionStoresAllFive();
+    void twoRefreshesAgree();
+    void followsAnotherPrinterAndLandscape();
+    void handleIsReusedUntilSomethingChanges();
+};
+
+void TestPrt::startsEmpty() {
+    // The program's values before anything has read them.
+    QCOMPARE(current(), (Metrics{"", 0, 0, 0, 0}));
+}
+
+void TestPrt::readsTheDefaultPrinter_data() {
+    QTest::addColumn<int>("dpiX");
+    QTest::addColumn<int>("dpiY");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::newRow("600 dpi") << 600 << 600 << 4800 << 6400;
+    QTest::newRow("300 across, 600 down") << 300 << 600 << 2400 << 6400;
+}
+
+void TestPrt::readsTheDefaultPrinter() {
+    QFETCH(int, dpiX);
+    QFETCH(int, dpiY);
+    QFETCH(int, width);
+    QFETCH(int, height);
+    InstallFakeService({{"Other"}, {"Office Laser", dpiX, dpiY, width, height}}, "Office Laser");
+
+    ReadPrinterMetrics();
+    QCOMPARE(current(), (Metrics{"Office Laser", width, height, dpiX, dpiY}));
+    QCOMPARE(Printer().PrinterIndex(), 1);
+}
+
+void TestPrt::failures_data() {
+    QTest::addColumn<bool>("withPrinters");
+    QTest::addColumn<QString>("defaultName");
+    QTest::addColumn<bool>("enumerationFails");
+    QTest::addColumn<QString>("message");
+    const QString noDefault = "There is no default printer currently selected";
+    QTest::newRow("no printer installed") << false << "" << false << noDefault;
+    QTest::newRow("no default named") << true << "" << false << noDefault;
+    QTest::newRow("default not in the list") << true << "Gone" << false << noDefault;
+    QTest::newRow("enumeration fails")
+        << true << "A" << true << "Win32 Error.  Code: 1282.\nService unavailable";
+}
+
+void TestPrt::failures() {
+    QFETCH(bool, withPrinters);
+    QFETCH(QString, defaultName);
+    QFETCH(bool, enumerationFails);
+    std::vector<FakePrinterSpec> printers;
+    if (withPrinters)
+        printers = {{"A"}, {"B"}};
+    auto service = InstallFakeService(printers, defaultName.toStdString());
+    if (enumerationFails)
+        service->enumerationError = {{1282, "Service unavailable"}};
+    setCurrent(earlier);
+
+    QTEST(failureOfRefresh(), "message");
+    QCOMPARE(current(), earlier);
+}
+
+void TestPrt::invalidHandleReplacesOnlyTheName() {
+    auto service = InstallFakeService({{"A", 600, 600, 4800, 6400}, {"B"}}, "A");
+    ReadPrinterMetrics();
+    const Metrics good = current();
+
+    Printer().SetPrinterIndex(1);
+    service->find("B")->handleFails = true;
+    QCOMPARE(failureOfRefresh(), QString("Printer selected is not valid"));
+    QCOMPARE(current(), (Metrics{"B", good.width, good.height, good.dpiX, good.dpiY}));
+
+    // A printer that is deleted after a good refresh fails the same way.
+    Printer().SetPrinterIndex(0);
+    ReadPrinterMetrics();
+    service->printers.erase(service->printers.begin());
+    QCOMPARE(failureOfRefresh(), QString("Printer selected is not valid"));
+    QCOMPARE(current(), good);
+}
+
+void TestPrt::zeroResolutionStoresAllFive() {
+    InstallFakeService({{"Zero", 0, 600, 4800, 6400}}, "Zero");
+    setCurrent(earlier);
+    QCOMPARE(failureOfRefresh(), QString("Division by zero"));
+    QCOMPARE(current(), (Metrics{"Zero", 4800, 6400, 0, 600}));
+
+    InstallFakeService({{"ZeroDown", 600, 0, 4800, 6400}}, "ZeroDown");
+    QCOMPARE(failureOfRefresh(), QString("Division by zero"));
+    QCOMPARE(current(), (Metrics{"ZeroDown", 4800, 6400, 600, 0}));
+}
+
+void TestPrt::twoRefreshesAgree() {
+    InstallFakeService({{"A", 600, 600, 4800, 6400}}, "A");
+    ReadPrinterMetrics();
+    const Metrics first = current();
+    ReadPrinterMetrics();
+    QCOMPARE(current(), first);
+}
+
+void TestPrt::followsAnotherPrinterAndLandscape() {
+    InstallFakeService({{"A", 600, 600, 4800, 6400}, {"B", 300, 300, 2400, 3200}}, "A");
+    ReadPrinterMetrics();
+    Printer().SetPrinterIndex(1);
+    // Nothing is seen before the next refresh.
+    QCOMPARE(PrtName, std::string("A"));
+    ReadPrinterMetrics();
+    QCOMPARE(current(), (Metrics{"B", 2400, 3200, 300, 300}));
+
+    PrinterSettings landscape = Printer().Settings();
+    landscape.orientation = poLandscape;
+    Printer().SetSettings(landscape);
+    ReadPrinterMetrics();
+    QCOMPARE(current(), (Metrics{"B", 3200, 2400, 300, 300}));
+}
+
+void TestPrt::handleIsReusedUntilSomethingChanges() {
+    auto service = InstallFakeService({{"A", 600, 600, 4800, 6400}}, "A");
+    ReadPrinterMetrics();
+    ReadPrinterMetrics();
+    QCOMPARE(service->contextsMade, 1);
+
+    service->find("A")->dpiX = 1200;
+    ++service->generation;
+    ReadPrinterMetrics();
+    QCOMPARE(service->contextsMade, 2);
+    QCOMPARE(PrtDpiX, 1200);
+}
+
+QTEST_APPLESS_MAIN(TestPrt)
+#include "tst_prt.moc"
