@@ -1,0 +1,263 @@
+#include "geometry.h"
+#include "platform/paintercanvas.h"
+
+#include <QDir>
+#include <QImage>
+#include <QtTest>
+#include <cmath>
+
+namespace {
+
+constexpr double pi = 3.14159265358979323846;
+constexpr int marginDots = 6; // room around a cell so that ink on its edges shows
+
+// A sheet drawn through the painter canvas, one pixel a dot.
+QImage render(int W, int L, int pageWidth, int pageHeight, bool tabs, int dpi = 300) {
+    QImage image(pageWidth + marginDots, pageHeight + marginDots, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    PainterCanvas canvas;
+    canvas.Attach(image, dpi);
+    DrawCookieSheet(canvas, W, L, pageWidth, pageHeight, tabs, {});
+    canvas.Detach();
+    return image;
+}
+
+bool inked(const QImage& image, int x, int y) {
+    return image.rect().contains(x, y) && image.pixel(x, y) != qRgb(255, 255, 255);
+}
+
+bool inkNear(const QImage& image, QPointF p, int radius) {
+    for (int y = int(std::floor(p.y())) - radius; y <= int(std::ceil(p.y())) + radius; ++y)
+        for (int x = int(std::floor(p.x())) - radius; x <= int(std::ceil(p.x())) + radius; ++x)
+            if (inked(image, x, y))
+                return true;
+    return false;
+}
+
+// The oval of the cell at the origin: W down, L across.
+struct Oval {
+    double W, L;
+    QPointF at(double t) const { return {L / 2 + L / 2 * std::cos(t), W / 2 - W / 2 * std::sin(t)}; }
+    // Where the ray from the centre through p meets the oval.
+    double angleOfRay(QPointF p) const {
+        return std::atan2(-(p.y() - W / 2) * (L / 2), (p.x() - L / 2) * (W / 2));
+    }
+    QPointF onRay(QPointF p) const { return at(angleOfRay(p)); }
+};
+
+// Samples of the oval between two parametric angles (counter-clockwise): how many are inked.
+double inkedShare(const QImage& image, const Oval& oval, double from, double to) {
+    while (to <= from)
+        to += 2 * pi;
+    int inkedSamples = 0;
+    int samples = 0;
+    const double step = 0.5 / std::max(oval.W, oval.L); // about a quarter dot
+    for (double t = from; t <= to; t += step, ++samples)
+        inkedSamples += inkNear(image, oval.at(t), 1);
+    return double(inkedSamples) / samples;
+}
+
+// Lengths in dots of the inked runs and the gaps along row y from x0 to x1.
+struct Runs {
+    QList<int> ink, gaps;
+};
+Runs runsAlongRow(const QImage& image, int y, int x0, int x1) {
+    Runs runs;
+    bool inInk = inked(image, x0, y);
+    int length = 0;
+    for (int x = x0; x <= x1; ++x) {
+        const bool now = inked(image, x, y);
+        if (now != inInk) {
+            (inInk ? runs.ink : runs.gaps) << length;
+            length = 0;
+            inInk = now;
+        }
+        ++length;
+    }
+    return runs;
+}
+
+QString outputFolder() {
+    const QString folder = qEnvironmentVariable("LANTERNFOLD_TEST_OUTPUT", QDir::tempPath());
+    QDir().mkpath(folder);
+    return folder;
+}
+
+} // namespace
+
+// The painter canvas on pixels: where ink lands and how the line styles look.
+class TestPainterCanvas : public QObject {
+    Q_OBJECT
+
+private slots:
+    void arcSweep_data();
+    void arcSweep();
+    void templateOnPixels_data();
+    void templateOnPixels();
+    void tabsCloseOnTheOval_data();
+    void tabsCloseOnTheOval();
+    void ovalWithoutTabsIsClosed();
+    void patternsKeepTheirPhysicalLength_data();
+    void patternsKeepTheirPhysicalLength();
+    void savesARenderedSheet();
+};
+
+void TestPainterCanvas::arcSweep_data() {
+    QTest::addColumn<QRect>("box");
+    QTest::addColumn<QPoint>("start");
+    QTest::addColumn<QPoint>("end");
+    QTest::addColumn<double>("startDegrees");
+    QTest::addColumn<double>("spanDegrees");
+    QTest::newRow("circle, quarter") << QRect(0, 0, 200, 200) << QPoint(200, 100) << QPoint(100, 0)
+                                     << 0.0 << 90.0;
+    QTest::newRow("counter-clockwise the long way") << QRect(0, 0, 200, 200) << QPoint(100, 0)
+                                                    << QPoint(200, 100) << 90.0 << 270.0;
+    QTest::newRow("points off the ellipse") << QRect(0, 0, 200, 200) << QPoint(1000, 100)
+                                            << QPoint(100, 50) << 0.0 << 90.0;
+    QTest::newRow("same point: whole ellipse") << QRect(0, 0, 200, 200) << QPoint(10, 10)
+                                               << QPoint(10, 10) << 135.0 << 360.0;
+    // A ray at 45 degrees on a 2:1 ellipse meets it at the parametric angle 63.43.
+    QTest::newRow("ray angle is not the parameter") << QRect(0, 0, 400, 200) << QPoint(300, 0)
+                                                    << QPoint(0, 100) << 63.4349 << 116.5651;
+}
+
+void TestPainterCanvas::arcSweep() {
+    QFETCH(QRect, box);
+    QFETCH(QPoint, start);
+    QFETCH(QPoint, end);
+    QFETCH(double, startDegrees);
+    QFETCH(double, spanDegrees);
+    const ArcSweep sweep = ArcSweepFor(box.left(), box.top(), box.left() + box.width(),
+                                       box.top() + box.height(), start.x(), start.y(), end.x(),
+                                       end.y());
+    QVERIFY2(std::abs(std::remainder(sweep.startDegrees - startDegrees, 360.0)) < 1e-3,
+             qPrintable(QString::number(sweep.startDegrees)));
+    QVERIFY2(std::abs(sweep.spanDegrees - spanDegrees) < 1e-3,
+             qPrintable(QString::number(sweep.spanDegrees)));
+}
+
+void TestPainterCanvas::templateOnPixels_data() {
+    QTest::addColumn<int>("W");
+    QTest::addColumn<int>("L");
+    QTest::newRow("3 x 3 inches at 300 dpi") << 900 << 900;
+    QTest::newRow("non-square 600 x 900") << 600 << 900;
+}
+
+void TestPainterCanvas::templateOnPixels() {
+    QFETCH(int, W);
+    QFETCH(int, L);
+    const QImage image = render(W, L, L, W, true);
+    const QList<QPointF> mustInk{
+        // where the oval touches the cell's edges
+        {L / 2.0, 0}, {L / 2.0, double(W)}, {0, W / 2.0}, {double(L), W / 2.0},
+        // the diamond's corners
+        {double(L / 2), double(W / 4)}, {double(L), double(W / 2)},
+        {double(L / 2), double(3 * (W / 4))}, {0, double(W / 2)},
+        // the tabs' corners
+        {0, double(W)}, {double(L), double(W)},
+    };
+    for (const QPointF& p : mustInk)
+        QVERIFY2(inkNear(image, p, 2), qPrintable(QString("no ink at %1,%2").arg(p.x()).arg(p.y())));
+
+    // The centre fold is dashed: mostly ink, with gaps.
+    int foldInk = 0;
+    for (int y = W / 4; y <= 3 * (W / 4); ++y)
+        foldInk += inkNear(image, QPointF(L / 2, y), 1);
+    const double foldShare = double(foldInk) / (3 * (W / 4) - W / 4 + 1);
+    QVERIFY2(foldShare > 0.5 && foldShare < 0.9, qPrintable(QString::number(foldShare)));
+}
+
+void TestPainterCanvas::tabsCloseOnTheOval_data() { templateOnPixels_data(); }
+
+void TestPainterCanvas::tabsCloseOnTheOval() {
+    QFETCH(int, W);
+    QFETCH(int, L);
+    const QImage withTabs = render(W, L, L, W, true);
+    const QImage ovalOnly = render(W, L, L, W, false);
+    const Oval oval{double(W), double(L)};
+
+    // The rays that bound the dotted stretches, and the tabs' free ends.
+    struct Stretch {
+        QPointF rayFrom, rayTo, tabEndA, tabEndB;
+    };
+    const QList<Stretch> stretches{
+        {{0, W - W / 10.0}, {double(L / 10), double(W)},
+         {double(L / 9), double(W - 9 * W / 48)}, {double(9 * L / 48), double(W - W / 9)}},
+        {{double(L - L / 10), double(W)}, {double(L), double(W - W / 10)},
+         {double(L - 9 * L / 48), double(W - W / 9)}, {double(L - L / 9), double(W - 9 * W / 48)}},
+    };
+    for (const Stretch& s : stretches) {
+        const QPointF from = oval.onRay(s.rayFrom);
+        const QPointF to = oval.onRay(s.rayTo);
+        // Each free end lies where the stretch begins or ends, within 2 dots...
+        const double a = std::hypot(from.x() - s.tabEndA.x(), from.y() - s.tabEndA.y());
+        const double b = std::hypot(to.x() - s.tabEndB.x(), to.y() - s.tabEndB.y());
+        QVERIFY2(a <= 2 && b <= 2, qPrintable(QString("ends %1 and %2 dots away").arg(a).arg(b)));
+        // ...and on the oval as drawn.
+        QVERIFY(inkNear(ovalOnly, s.tabEndA, 2));
+        QVERIFY(inkNear(ovalOnly, s.tabEndB, 2));
+
+        // The stretch is broken, the oval beside it solid.
+        const double t0 = oval.angleOfRay(s.rayFrom);
+        const double t1 = oval.angleOfRay(s.rayTo);
+        const double margin = 8.0 / std::max(W, L); // keep clear of the tab's own lines
+        const double dotted = inkedShare(withTabs, oval, t0 + margin, t1 - margin);
+        QVERIFY2(dotted > 0.1 && dotted < 0.7, qPrintable(QString::number(dotted)));
+        QCOMPARE(inkedShare(withTabs, oval, t1 + margin, t1 + 0.3), 1.0);
+        QCOMPARE(inkedShare(withTabs, oval, t0 - 0.3, t0 - margin), 1.0);
+    }
+}
+
+void TestPainterCanvas::ovalWithoutTabsIsClosed() {
+    for (const QSize cell : {QSize(900, 900), QSize(900, 600), QSize(300, 1200)}) {
+        const QImage image = render(cell.height(), cell.width(), cell.width(), cell.height(), false);
+        const Oval oval{double(cell.height()), double(cell.width())};
+        QCOMPARE(inkedShare(image, oval, 0, 2 * pi), 1.0);
+    }
+}
+
+void TestPainterCanvas::patternsKeepTheirPhysicalLength_data() {
+    QTest::addColumn<int>("style");
+    QTest::addColumn<double>("inkInches");
+    QTest::addColumn<double>("gapInches");
+    QTest::newRow("dash") << int(psDash) << 1.0 / 16 << 1.0 / 32;
+    QTest::newRow("dot") << int(psDot) << 1.0 / 96 << 1.0 / 32;
+}
+
+void TestPainterCanvas::patternsKeepTheirPhysicalLength() {
+    QFETCH(int, style);
+    QFETCH(double, inkInches);
+    QFETCH(double, gapInches);
+    for (const int dpi : {300, 600, 1200, 2400}) {
+        QImage image(dpi + 10, 10, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        PainterCanvas canvas;
+        canvas.Attach(image, dpi);
+        canvas.Pen().SetWidth(2);
+        canvas.Pen().SetStyle(TPenStyle(style));
+        canvas.MoveTo(0, 5);
+        canvas.LineTo(dpi, 5);
+        canvas.Detach();
+
+        const Runs runs = runsAlongRow(image, 5, 0, dpi - 1);
+        QVERIFY(runs.ink.size() > 2 && runs.gaps.size() > 2);
+        // Whole runs only: the first and the last may be cut by the line's ends.
+        for (int i = 1; i < runs.ink.size() - 1; ++i)
+            QVERIFY2(std::abs(runs.ink[i] - inkInches * dpi) <= 1.5,
+                     qPrintable(QString("%1 dpi: ink %2 dots").arg(dpi).arg(runs.ink[i])));
+        for (int i = 1; i < runs.gaps.size() - 1; ++i)
+            QVERIFY2(std::abs(runs.gaps[i] - gapInches * dpi) <= 1.5,
+                     qPrintable(QString("%1 dpi: gap %2 dots").arg(dpi).arg(runs.gaps[i])));
+    }
+}
+
+void TestPainterCanvas::savesARenderedSheet() {
+    // A Letter page at 300 dpi with the default 3 x 3 inch cookies.
+    const QImage sheet = render(900, 900, 2550, 3300, true);
+    const QString path = outputFolder() + "/sheet-3x3-300dpi.png";
+    QVERIFY(sheet.save(path));
+    qInfo("rendered sheet: %s", qPrintable(path));
+}
+
+QTEST_MAIN(TestPainterCanvas)
+#include "tst_paintercanvas.moc"
