@@ -50,6 +50,8 @@ void CupsDocument::Finish(const std::function<bool()>& keepGoing) {
     if (!page.open(QIODevice::ReadOnly))
         throw EPrinter("The page could not be read back: " + page.errorString().toStdString());
 
+    if (!keepGoing())
+        throw EPrinter("Printing aborted");
     const std::string queue = queueName(dc_.printer);
     cups_option_t* options = nullptr;
     int count = 0;
@@ -68,7 +70,7 @@ void CupsDocument::Finish(const std::function<bool()>& keepGoing) {
     }
     while (!page.atEnd()) {
         const QByteArray chunk = page.read(chunkBytes);
-        if (!keepGoing()) {
+        if (page.pos() > chunkBytes && !keepGoing()) {
             cupsFinishDocument(CUPS_HTTP_DEFAULT, queue.c_str());
             cupsCancelJob2(CUPS_HTTP_DEFAULT, queue.c_str(), job, 0);
             throw EPrinter("Printing aborted");
@@ -81,5 +83,4 @@ void CupsDocument::Finish(const std::function<bool()>& keepGoing) {
     }
     if (cupsFinishDocument(CUPS_HTTP_DEFAULT, queue.c_str()) > IPP_STATUS_OK_EVENTS_COMPLETE)
         refused();
-    keepGoing();
 }

@@ -1,0 +1,58 @@
+#include "printjob.h"
+
+#include "geometry.h"
+#include "platform/errors.h"
+#include "platform/printer.h"
+#include "platform/stringlist.h"
+#include "prt.h"
+
+std::vector<std::string> TagKinds;
+
+void CreateTagKinds() {
+    TagKinds = {"Standard",  "Rounded Corners", "Curved Ends", "Bow Tie",
+                "Rectangle", "Oval/Circle",     "Scalloped"};
+}
+
+std::string PrintLogPath() { return HomeFolder() + "/_~PrtCookies.Txt"; }
+
+namespace {
+
+const std::string& tagKind(int index) {
+    if (index < 0 || index >= int(TagKinds.size()))
+        throw Exception("List index out of bounds (" + std::to_string(index) + ")");
+    return TagKinds[std::size_t(index)];
+}
+
+} // namespace
+
+void PrintCookieSheet(std::int16_t widthPosition, std::int16_t lengthPosition,
+                      const std::string& acrossText, const std::string& downText,
+                      const std::string& widthText, const std::string& lengthText, int kindIndex,
+                      bool printTabs) {
+    ReadPrinterMetrics();
+    TStringList log;
+    log.Add(PrtName);
+    log.Add(tagKind(kindIndex));
+    log.Add("Printable area is X =" + std::to_string(PrtPageWidth) +
+            " Y =" + std::to_string(PrtPageHeight));
+    log.Add("dpi =" + std::to_string(PrtDpiX));
+    const CookieExtents dots = CookieDots(widthPosition, lengthPosition);
+    log.Add("# of " + acrossText + " " + downText);
+    log.Add("Cookie size in inches is W =" + widthText + " L =" + lengthText);
+    log.Add("Cookie size in dots is W =" + std::to_string(dots.W) + " L =" + std::to_string(dots.L));
+
+    TPrinter& printer = Printer();
+    TCanvas& canvas = printer.Canvas();
+    printer.BeginDoc();
+    try {
+        DrawCookieSheet(canvas, dots.W, dots.L, PrtPageWidth, PrtPageHeight, printTabs,
+                        [&log] { log.Add("Finished drawing a column to printer."); });
+    } catch (...) {
+        // Half a page is worth nothing to the user: it never reaches the printer.
+        printer.Abort();
+        throw;
+    }
+    printer.EndDoc();
+    log.Add("Printing done.");
+    log.SaveToFile(PrintLogPath());
+}

@@ -1,0 +1,56 @@
+#include "homefolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <unistd.h>
+
+TestHome::TestHome() : oldHome_(qgetenv("HOME")) { qputenv("HOME", dir_.path().toLocal8Bit()); }
+
+TestHome::~TestHome() {
+    if (mounted_)
+        QProcess::execute("umount", {"-l", path()});
+    qputenv("HOME", oldHome_);
+}
+
+QByteArray TestHome::readLog() const {
+    QFile file(logPath());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void TestHome::writeLog(const QByteArray& bytes) const {
+    QFile file(logPath());
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(bytes);
+}
+
+QStringList TestHome::strayFiles() const {
+    QStringList names = QDir(path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot |
+                                               QDir::Hidden);
+    names.removeAll("_~PrtCookies.Txt");
+    names.removeAll("filler");
+    return names;
+}
+
+bool TestHome::mountSmallDisk(int kilobytes) {
+    if (geteuid() != 0)
+        return false;
+    mounted_ = QProcess::execute("mount", {"-t", "tmpfs", "-o", QString("size=%1k").arg(kilobytes),
+                                           "tmpfs", path()}) == 0;
+    return mounted_;
+}
+
+bool TestHome::remountReadOnly() {
+    return mounted_ && QProcess::execute("mount", {"-o", "remount,ro", path()}) == 0;
+}
+
+void TestHome::fillDisk() {
+    QFile filler(path() + "/filler");
+    if (!filler.open(QIODevice::WriteOnly))
+        return;
+    const QByteArray block(512, 'x');
+    while (filler.write(block) == block.size() && filler.flush()) {
+    }
+    while (filler.write("x", 1) == 1 && filler.flush()) {
+    }
+}

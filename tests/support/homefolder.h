@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+#include <memory>
+
+// A home folder of the test's own, so that the log lands where the test reads it.
+class TestHome {
+public:
+    TestHome();
+    ~TestHome();
+    QString path() const { return dir_.path(); }
+    QString logPath() const { return path() + "/_~PrtCookies.Txt"; }
+    QByteArray readLog() const;
+    void writeLog(const QByteArray& bytes) const;
+    // Names in the folder other than the log itself.
+    QStringList strayFiles() const;
+
+    // A small tmpfs mounted over the folder (root only); false when it cannot be.
+    bool mountSmallDisk(int kilobytes);
+    bool remountReadOnly();
+    // Fills the mounted disk to the last byte.
+    void fillDisk();
+
+private:
+    QTemporaryDir dir_;
+    QByteArray oldHome_;
+    bool mounted_ = false;
+};

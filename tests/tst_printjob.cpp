@@ -1,0 +1,286 @@
+#include "fakeprintbackend.h"
+#include "homefolder.h"
+#include "platform/errors.h"
+#include "platform/printer.h"
+#include "printjob.h"
+#include "prt.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QtTest>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+struct Job {
+    int widthPosition = 48;
+    int lengthPosition = 48;
+    std::string across = "Cookies Across = 2";
+    std::string down = "Cookies Down = 3";
+    std::string widthText = "3.000";
+    std::string lengthText = "3.000";
+    bool tabs = true;
+};
+
+QString failureOf(const Job& job) {
+    try {
+        PrintCookieSheet(std::int16_t(job.widthPosition), std::int16_t(job.lengthPosition),
+                         job.across, job.down, job.widthText, job.lengthText, 0, job.tabs);
+    } catch (const Exception& e) {
+        return QString::fromStdString(e.Message());
+    }
+    return {};
+}
+
+QByteArray crlf(const QStringList& lines) { return (lines.join("\r\n") + "\r\n").toUtf8(); }
+
+QStringList columnLines(int n) {
+    QStringList lines;
+    for (int i = 0; i < n; ++i)
+        lines << "Finished drawing a column to printer.";
+    return lines;
+}
+
+// The colours a page was drawn in, replayed at a tenth of its size: a line in one
+// colour shows in that colour and its blends with the white paper.
+QSet<QRgb> coloursOf(const QPicture& page, QSize dots) {
+    QImage image(dots / 10, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.scale(0.1, 0.1);
+    painter.drawPicture(0, 0, page);
+    painter.end();
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            colours.insert(image.pixel(x, y));
+    colours.remove(qRgb(255, 255, 255));
+    return colours;
+}
+
+const QByteArray previousLog = "the previous job's log\r\n";
+
+} // namespace
+
+// Print jobs against a printing service of the test's own.
+class TestPrintJob : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { CreateTagKinds(); }
+    void init();
+    void cleanup();
+    void tagKinds();
+    void defaultExample();
+    void unequalResolutions();
+    void cookieLongerThanThePage();
+    void countTextsAreLoggedAsPassed();
+    void secondJobReplacesTheLog();
+    void penColourStaysForEveryDocument();
+    void metricsFailure();
+    void printingInProgress();
+    void secondPrintWhileTheFirstIsHandedOver();
+    void refusedDocument();
+    void cannotCreateFile_data();
+    void cannotCreateFile();
+    void diskFull();
+
+private:
+    std::unique_ptr<TestHome> home_;
+    std::shared_ptr<FakeService> service_;
+};
+
+void TestPrintJob::init() {
+    home_ = std::make_unique<TestHome>();
+    service_ = InstallFakeService({{"Office Laser", 600, 600, 4800, 6400}}, "Office Laser");
+}
+
+void TestPrintJob::cleanup() {
+    SetPrinter(nullptr);
+    service_.reset();
+    home_.reset();
+}
+
+void TestPrintJob::tagKinds() {
+    QCOMPARE(TagKinds, (std::vector<std::string>{"Standard", "Rounded Corners", "Curved Ends",
+                                                 "Bow Tie", "Rectangle", "Oval/Circle",
+                                                 "Scalloped"}));
+}
+
+void TestPrintJob::defaultExample() {
+    QCOMPARE(failureOf({}), QString());
+    const QByteArray expected = crlf(QStringList{
+                                         "Office Laser",
+                                         "Standard",
+                                         "Printable area is X =4800 Y =6400",
+                                         "dpi =600",
+                                         "# of Cookies Across = 2 Cookies Down = 3",
+                                         "Cookie size in inches is W =3.000 L =3.000",
+                                         "Cookie size in dots is W =1800 L =1800",
+                                     } +
+                                     columnLines(2) + QStringList{"Printing done."});
+    QCOMPARE(home_->readLog(), expected);
+    QCOMPARE(expected.size(), 277 + int(strlen("Office Laser")));
+    QCOMPARE(home_->strayFiles(), QStringList());
+
+    QCOMPARE(int(service_->documents.size()), 1);
+    const FakeDocument& doc = service_->documents.front();
+    QVERIFY(doc.finished);
+    QCOMPARE(doc.title, std::string());
+    QVERIFY(!Printer().Printing());
+}
+
+void TestPrintJob::unequalResolutions() {
+    InstallFakeService({{"Wide", 600, 300, 4800, 3180}}, "Wide");
+    Job job;
+    job.lengthPosition = 40;
+    job.lengthText = "2.500";
+    QCOMPARE(failureOf(job), QString());
+    const QStringList lines = QString::fromUtf8(home_->readLog()).split("\r\n");
+    QCOMPARE(lines.mid(2, 2), (QStringList{"Printable area is X =4800 Y =3180", "dpi =600"}));
+    QCOMPARE(lines[6], QString("Cookie size in dots is W =1800 L =750"));
+    QCOMPARE(lines.mid(7, 7), columnLines(6) + QStringList{"Printing done."});
+}
+
+void TestPrintJob::cookieLongerThanThePage() {
+    service_->find("Office Laser")->pageWidth = 4000;
+    Job job;
+    job.lengthPosition = 128;
+    job.lengthText = "8.000";
+    QCOMPARE(failureOf(job), QString());
+    const QStringList lines = QString::fromUtf8(home_->readLog()).split("\r\n");
+    QCOMPARE(lines.size(), 8 + 1); // the last line's CR LF leaves an empty tail
+    QCOMPARE(lines[6], QString("Cookie size in dots is W =1800 L =4800"));
+    QCOMPARE(lines[7], QString("Printing done."));
+    QCOMPARE(int(service_->documents.size()), 1);
+    QVERIFY(service_->documents.front().finished);
+    QVERIFY(service_->documents.front().page.boundingRect().isEmpty());
+}
+
+void TestPrintJob::countTextsAreLoggedAsPassed() {
+    // Counts shown for an older printer state: line 5 keeps them, the rest follows the printer.
+    Job job;
+    job.across = "Cookies Across = 5";
+    job.down = "Cookies Down = 7";
+    QCOMPARE(failureOf(job), QString());
+    const QStringList lines = QString::fromUtf8(home_->readLog()).split("\r\n");
+    QCOMPARE(lines[4], QString("# of Cookies Across = 5 Cookies Down = 7"));
+    QCOMPARE(lines.count("Finished drawing a column to printer."), 2);
+}
+
+void TestPrintJob::secondJobReplacesTheLog() {
+    QCOMPARE(failureOf({}), QString());
+    Job second;
+    second.widthPosition = 8;
+    second.widthText = ".500";
+    QCOMPARE(failureOf(second), QString());
+    const QByteArray log = home_->readLog();
+    QVERIFY(log.contains("Cookie size in inches is W =.500 L =3.000\r\n"));
+    QVERIFY(log.endsWith("Printing done.\r\n"));
+    QCOMPARE(log.count("Printing done."), 1);
+    QCOMPARE(home_->strayFiles(), QStringList());
+}
+
+void TestPrintJob::penColourStaysForEveryDocument() {
+    Printer().Canvas().Pen().SetColor(clRed);
+    QCOMPARE(failureOf({}), QString());
+    QCOMPARE(failureOf({}), QString());
+    QCOMPARE(int(service_->documents.size()), 2);
+    for (const FakeDocument& doc : service_->documents) {
+        const QSet<QRgb> colours = coloursOf(doc.page, {4800, 6400});
+        QVERIFY(!colours.isEmpty());
+        for (const QRgb c : colours)
+            QVERIFY2(qRed(c) == 255 && qGreen(c) == qBlue(c) && qGreen(c) < 255,
+                     qPrintable(QString::number(c, 16)));
+    }
+    QCOMPARE(Printer().Canvas().Pen().Width(), 2);
+    QCOMPARE(Printer().Canvas().Pen().Style(), psSolid);
+}
+
+void TestPrintJob::metricsFailure() {
+    InstallFakeService({}, "");
+    home_->writeLog(previousLog);
+    QCOMPARE(failureOf({}), QString("There is no default printer currently selected"));
+    QCOMPARE(home_->readLog(), previousLog);
+}
+
+void TestPrintJob::printingInProgress() {
+    home_->writeLog(previousLog);
+    Printer().BeginDoc();
+    QCOMPARE(failureOf({}), QString("Printing in progress"));
+    QCOMPARE(int(service_->documents.size()), 1);
+    Printer().Abort();
+    QCOMPARE(home_->readLog(), previousLog);
+}
+
+void TestPrintJob::secondPrintWhileTheFirstIsHandedOver() {
+    QString nested;
+    Printer().SetOnAbortCheck([&] {
+        if (nested.isEmpty()) {
+            Job second;
+            second.widthText = "second";
+            nested = failureOf(second);
+        }
+        return true;
+    });
+    QCOMPARE(failureOf({}), QString());
+    QCOMPARE(nested, QString("Printing in progress"));
+    QCOMPARE(int(service_->documents.size()), 1);
+    QVERIFY(home_->readLog().contains("W =3.000 L =3.000"));
+}
+
+void TestPrintJob::refusedDocument() {
+    home_->writeLog(previousLog);
+    service_->find("Office Laser")->refusal = "The printer or class does not exist.";
+    QCOMPARE(failureOf({}), QString("The printer or class does not exist."));
+    QCOMPARE(home_->readLog(), previousLog);
+    QVERIFY(!Printer().Printing());
+}
+
+void TestPrintJob::cannotCreateFile_data() {
+    QTest::addColumn<QString>("obstacle");
+    QTest::newRow("a folder in the file's place") << "folder";
+    QTest::newRow("a read-only log") << "read-only log";
+    QTest::newRow("a folder that takes no file") << "read-only folder";
+}
+
+void TestPrintJob::cannotCreateFile() {
+    QFETCH(QString, obstacle);
+    if (obstacle == "folder") {
+        QVERIFY(QDir().mkdir(home_->logPath()));
+    } else if (obstacle == "read-only log") {
+        home_->writeLog(previousLog);
+        QVERIFY(chmod(home_->logPath().toLocal8Bit(), 0444) == 0);
+    } else if (geteuid() == 0) {
+        // Root writes into any folder whatever its mode; a read-only disk stops it.
+        if (!home_->mountSmallDisk(64))
+            QSKIP("a read-only folder needs a tmpfs, which cannot be mounted here");
+        home_->writeLog(previousLog);
+        QVERIFY(home_->remountReadOnly());
+    } else {
+        home_->writeLog(previousLog);
+        QVERIFY(chmod(home_->path().toLocal8Bit(), 0555) == 0);
+    }
+
+    const QString failure = failureOf({});
+    chmod(home_->path().toLocal8Bit(), 0755);
+    QCOMPARE(failure, "Cannot create file " + home_->logPath());
+    if (obstacle != "folder")
+        QCOMPARE(home_->readLog(), previousLog);
+    QCOMPARE(home_->strayFiles(), QStringList());
+}
+
+void TestPrintJob::diskFull() {
+    if (!home_->mountSmallDisk(16))
+        QSKIP("a full disk needs a small tmpfs, which only root can mount");
+    home_->writeLog(previousLog);
+    home_->fillDisk();
+    QCOMPARE(failureOf({}), QString("Stream write error"));
+    QCOMPARE(home_->readLog(), previousLog);
+    QCOMPARE(home_->strayFiles(), QStringList());
+    QCOMPARE(int(service_->documents.size()), 1); // the page had gone to the printer
+}
+
+QTEST_MAIN(TestPrintJob)
+#include "tst_printjob.moc"
