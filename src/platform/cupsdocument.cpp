@@ -16,6 +16,28 @@ constexpr qint64 chunkBytes = 64 * 1024;
 
 std::string queueName(const std::string& printer) { return printer.substr(0, printer.find('/')); }
 
+// Create-Job asked of the scheduler itself, so that a refusal carries its own words.
+int createJob(const std::string& queue, const std::string& title, int optionCount,
+              cups_option_t* options) {
+    char uri[HTTP_MAX_URI];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(),
+                     "/printers/%s", queue.c_str());
+    ipp_t* request = ippNewRequest(IPP_OP_CREATE_JOB);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+                 cupsUser());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, title.c_str());
+    cupsEncodeOptions2(request, optionCount, options, IPP_TAG_JOB);
+    ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
+    int job = 0;
+    if (response && cupsLastError() <= IPP_STATUS_OK_EVENTS_COMPLETE) {
+        if (ipp_attribute_t* id = ippFindAttribute(response, "job-id", IPP_TAG_INTEGER))
+            job = ippGetInteger(id, 0);
+    }
+    ippDelete(response);
+    return job;
+}
+
 } // namespace
 
 std::unique_ptr<CupsDocument> CupsDocument::Open(const DeviceContext& dc,
@@ -58,7 +80,7 @@ void CupsDocument::Finish(const std::function<bool()>& keepGoing) {
     if (!dc_.settings.paperKey.empty())
         count = cupsAddOption("PageSize", dc_.settings.paperKey.c_str(), count, &options);
     count = cupsAddOption("copies", std::to_string(dc_.settings.copies).c_str(), count, &options);
-    const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, queue.c_str(), title_.c_str(), count, options);
+    const int job = createJob(queue, title_, count, options);
     cupsFreeOptions(count, options);
     if (job == 0)
         refused();
