@@ -1,0 +1,260 @@
+#include "fc1.h"
+
+#include "fc1texts.h"
+#include "geometry.h"
+#include "platform/application.h"
+#include "platform/printer.h"
+#include "platform/random.h"
+#include "printjob.h"
+#include "prt.h"
+
+#include <QIcon>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QSvgRenderer>
+#include <QTextBlock>
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+constexpr int clientWidth = 592;
+constexpr int clientHeight = 413;
+constexpr int statusBarHeight = 19;
+constexpr int fontPixels = 11;
+constexpr int adFontPoints = 16;
+const QColor adBackground(173, 233, 252);
+
+QPixmap picture(const QString& resource, int sidePixels) {
+    QPixmap pixmap(sidePixels, sidePixels);
+    pixmap.fill(Qt::transparent);
+    QSvgRenderer svg(resource);
+    QPainter painter(&pixmap);
+    svg.render(&painter);
+    return pixmap;
+}
+
+template <class Widget> Widget* place(Widget* widget, const char* name, QRect geometry) {
+    widget->setObjectName(name);
+    widget->setGeometry(geometry);
+    return widget;
+}
+
+QLineEdit* readOnlyEdit(QWidget* parent, const char* name, QRect geometry, const QString& text) {
+    auto* edit = place(new QLineEdit(text, parent), name, geometry);
+    edit->setReadOnly(true);
+    return edit;
+}
+
+TUpDown* sizeUpDown(QWidget* parent, const char* name, QRect geometry) {
+    auto* upDown = place(new TUpDown(parent), name, geometry);
+    upDown->SetMin(8);
+    upDown->SetMax(128);
+    upDown->SetPosition(48);
+    return upDown;
+}
+
+QString qtext(const std::string& text) { return QString::fromStdString(text); }
+
+} // namespace
+
+TForm1::TForm1() {
+    Form1 = this;
+    setWindowTitle("Brisquelle, Inc. Lanternfold");
+    setWindowIcon(QIcon(picture(":/lanternfold/icon.svg", 32)));
+    RegisterFontSubstitutes();
+    QFont font("MS Sans Serif");
+    font.setPixelSize(fontPixels);
+    setFont(font);
+    QPalette face = palette();
+    face.setColor(QPalette::Window, face.color(QPalette::Button));
+    setPalette(face);
+    setAutoFillBackground(true);
+    resize(clientWidth, clientHeight);
+
+    createControls();
+    createDialogs();
+    connectHandlers();
+    setTabOrder();
+    Guarded([this] { FormCreate(this); });
+    ExitButton->setFocus();
+}
+
+void TForm1::createControls() {
+    Image1 = place(new QLabel(this), "Image1", {16, 8, 130, 130});
+    Image1->setPixmap(picture(":/lanternfold/logo.svg", 130));
+    ExitButton = place(new QPushButton("Exit", this), "ExitButton", {16, 336, 75, 25});
+    PrintButton = place(new QPushButton("4.  Print                         ", this), "PrintButton",
+                        {16, 312, 129, 17});
+    StatusBar1 = place(new TStatusBar(this), "StatusBar1", {0, 394, 592, statusBarHeight});
+    StatusBar1->AddPanel(fc1_texts::rightsPanel, 350);
+    StatusBar1->AddPanel(fc1_texts::versionPanel, 130);
+    StatusBar1->AddPanel(fc1_texts::datePanel, 50);
+    StaticText1 = place(new QLabel("2.  Cookie Size in inches:", this), "StaticText1",
+                        {16, 176, 123, 17});
+    StaticText2 = place(new QLabel("Width", this), "StaticText2", {32, 196, 32, 17});
+    WEdit = readOnlyEdit(this, "WEdit", {72, 192, 57, 21}, "3.000");
+    WUpDown = sizeUpDown(this, "WUpDown", {129, 192, 16, 21});
+    StaticText3 = place(new QLabel("Length", this), "StaticText3", {32, 220, 37, 17});
+    HEdit = readOnlyEdit(this, "HEdit", {72, 216, 57, 21}, "3.000");
+    HUpDown = sizeUpDown(this, "HUpDown", {129, 216, 16, 21});
+    PrinterSetupButton = place(new QPushButton("1.  Printer Setup         ", this),
+                               "PrinterSetupButton", {16, 144, 129, 25});
+    TagsAcrossEdit = readOnlyEdit(this, "TagsAcrossEdit", {16, 240, 129, 21}, "TagsAcrossEdit");
+    TagsDownEdit = readOnlyEdit(this, "TagsDownEdit", {16, 264, 129, 21}, "TagsDownEdit");
+
+    AdRE = place(new QTextEdit(this), "AdRE", {120, 344, 57, 49});
+    AdRE->setVisible(false);
+    AdRE->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    AdRE->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    AdRE->setLineWrapMode(QTextEdit::WidgetWidth);
+    AdRE->setAcceptRichText(false);
+    AdRE->document()->setDefaultTextOption(QTextOption(Qt::AlignHCenter));
+    QPalette adPalette = AdRE->palette();
+    adPalette.setColor(QPalette::Base, adBackground);
+    AdRE->setPalette(adPalette);
+
+    ContinueButton = place(new QPushButton("Continue", this), "ContinueButton", {16, 368, 137, 25});
+    ContinueButton->setVisible(false);
+    TypeRadioGroup = place(new TRadioGroup("3. Kind of Tag", this), "TypeRadioGroup",
+                           {168, 328, 417, 65});
+    TypeRadioGroup->SetItems({"Oval/Circle"}, 3);
+    TypeRadioGroup->SetItemIndex(0);
+    TypeRadioGroup->setVisible(false);
+    InfoRichEdit = place(new QTextEdit(this), "InfoRichEdit", {168, 0, 417, 305});
+    InfoRichEdit->setReadOnly(true);
+    InfoRichEdit->setFocusPolicy(Qt::StrongFocus);
+    InfoRichEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    InfoRichEdit->setPlainText(fc1_texts::InfoLines().join('\n'));
+    HoleCB1 = place(new QCheckBox("Print Tabs", this), "HoleCB1", {168, 312, 113, 17});
+    HoleCB1->setChecked(true);
+    SelectPrintColorButton = place(new QPushButton("3. Select Print Color     ", this),
+                                   "SelectPrintColorButton", {16, 288, 129, 17});
+}
+
+void TForm1::createDialogs() {
+    printerSetupDialog_ = std::make_unique<TPrinterSetupDialog>(this);
+    colorDialog_ = std::make_unique<TColorDialog>(this);
+    PrinterSetupDialog1 = printerSetupDialog_.get();
+    ColorDialog1 = colorDialog_.get();
+}
+
+void TForm1::onClick(QPushButton* button, void (TForm1::*handler)(QObject*)) {
+    connect(button, &QPushButton::clicked, this,
+            [this, button, handler] { Guarded([&] { (this->*handler)(button); }); });
+}
+
+void TForm1::connectHandlers() {
+    onClick(ExitButton, &TForm1::ExitButtonClick);
+    onClick(PrintButton, &TForm1::PrintButtonClick);
+    onClick(PrinterSetupButton, &TForm1::PrinterSetupButtonClick);
+    onClick(ContinueButton, &TForm1::ContinueButtonClick);
+    onClick(SelectPrintColorButton, &TForm1::SelectPrintColorButtonClick);
+    WUpDown->OnClick = [this](TUDBtnType button) { WUpDownClick(WUpDown, button); };
+    HUpDown->OnClick = [this](TUDBtnType button) { HUpDownClick(HUpDown, button); };
+}
+
+void TForm1::setTabOrder() {
+    const QList<QWidget*> stops{ExitButton,     PrintButton,  WEdit,          HEdit,
+                                PrinterSetupButton, TagsAcrossEdit, TagsDownEdit, AdRE,
+                                ContinueButton, TypeRadioGroup, InfoRichEdit, HoleCB1,
+                                SelectPrintColorButton};
+    for (int i = 1; i < stops.size(); ++i)
+        QWidget::setTabOrder(stops[i - 1], stops[i]);
+    for (QWidget* noStop : {static_cast<QWidget*>(StatusBar1), static_cast<QWidget*>(StaticText1),
+                            static_cast<QWidget*>(StaticText2), static_cast<QWidget*>(StaticText3),
+                            static_cast<QWidget*>(Image1)})
+        noStop->setFocusPolicy(Qt::NoFocus);
+}
+
+void TForm1::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    StatusBar1->setGeometry(0, height() - statusBarHeight, width(), statusBarHeight);
+}
+
+void TForm1::FormCreate(QObject*) {
+    RandSeed(std::uint32_t(UtcMillisecondsOfDay()));
+    CreateTagKinds();
+    ReadPrinterMetrics();
+    ShowCookieCounts();
+    FillAdText();
+}
+
+void TForm1::ShowCookieCounts() {
+    const CookieExtents dots =
+        CookieDots(std::int16_t(WUpDown->Position()), std::int16_t(HUpDown->Position()));
+    const CookieCountTexts counts = CookieCounts(dots.W, dots.L);
+    TagsAcrossEdit->setText(qtext(counts.across));
+    TagsDownEdit->setText(qtext(counts.down));
+}
+
+void TForm1::FillAdText() {
+    AdRE->clear();
+    AdRE->move(0, AdRE->y());
+    AdRE->resize(Form1->width(), AdRE->height());
+    AdRE->move(AdRE->x(), 0);
+    AdRE->resize(AdRE->width(), ContinueButton->y());
+    QFont adFont = AdRE->font();
+    adFont.setPointSize(adFontPoints);
+    AdRE->setFont(adFont);
+    AdRE->document()->setDefaultFont(adFont);
+    const fc1_texts::AdVariant& variant = fc1_texts::AdVariantAt(Random(fc1_texts::adVariantCount));
+    QPalette colours = AdRE->palette();
+    colours.setColor(QPalette::Text, QColor(GetRValue(variant.color), GetGValue(variant.color),
+                                            GetBValue(variant.color)));
+    AdRE->setPalette(colours);
+    QTextCursor cursor(AdRE->document());
+    for (int i = 0; i < variant.lines.size(); ++i) {
+        if (i > 0)
+            cursor.insertBlock();
+        cursor.insertText(variant.lines[i]);
+    }
+}
+
+void TForm1::WUpDownClick(QObject*, TUDBtnType) {
+    WEdit->setText(qtext(ThousandthsText(PositionToThousandths(std::int16_t(WUpDown->Position())))));
+    ShowCookieCounts();
+}
+
+void TForm1::HUpDownClick(QObject*, TUDBtnType) {
+    HEdit->setText(qtext(ThousandthsText(PositionToThousandths(std::int16_t(HUpDown->Position())))));
+    ShowCookieCounts();
+}
+
+void TForm1::PrintButtonClick(QObject*) {
+    if (TypeRadioGroup->ItemIndex() != 0)
+        return;
+    ContinueButton->show();
+    TypeRadioGroup->hide();
+    InfoRichEdit->hide();
+    SelectPrintColorButton->hide();
+    HoleCB1->hide();
+    FillAdText();
+    AdRE->show();
+    AdRE->repaint();
+    PrintCookieSheet(std::int16_t(WUpDown->Position()), std::int16_t(HUpDown->Position()),
+                     TagsAcrossEdit->text().toStdString(), TagsDownEdit->text().toStdString(),
+                     WEdit->text().toStdString(), HEdit->text().toStdString(),
+                     TypeRadioGroup->ItemIndex(), HoleCB1->isChecked());
+}
+
+void TForm1::ContinueButtonClick(QObject*) {
+    AdRE->hide();
+    InfoRichEdit->show();
+    ContinueButton->hide();
+    HoleCB1->show();
+    SelectPrintColorButton->show();
+}
+
+void TForm1::PrinterSetupButtonClick(QObject*) {
+    PrinterSetupDialog1->Execute();
+    ReadPrinterMetrics();
+    ShowCookieCounts();
+}
+
+void TForm1::SelectPrintColorButtonClick(QObject*) {
+    if (ColorDialog1->Execute())
+        Printer().Canvas().Pen().SetColor(ColorDialog1->Color);
+}
+
+void TForm1::ExitButtonClick(QObject*) { close(); }

@@ -1,0 +1,111 @@
+#include "application.h"
+
+#include "errors.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QFont>
+#include <QMessageBox>
+#include <QScreen>
+#include <QWidget>
+
+namespace {
+
+// The last guard: a failure that escaped a handler must not cross Qt's event loop.
+class GuardedApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* event) override {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (const std::exception& failure) {
+            Application().ShowException(failure);
+        } catch (...) {
+            Application().ShowException(Exception("Unknown failure"));
+        }
+        return false;
+    }
+};
+
+void showMessageBox(const std::string& text, const std::string& caption) {
+    QMessageBox box(QMessageBox::Critical, QString::fromStdString(caption),
+                    QString::fromStdString(text), QMessageBox::Ok);
+    box.exec();
+}
+
+ErrorBoxShow& errorBoxShow() {
+    static ErrorBoxShow show = showMessageBox;
+    return show;
+}
+
+void centreOnScreen(QWidget& window) {
+    const QScreen* screen = window.screen();
+    if (!screen)
+        return;
+    QRect frame = window.frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    window.move(frame.topLeft());
+}
+
+} // namespace
+
+std::string ErrorBoxText(const std::string& message) {
+    if (!message.empty() && static_cast<unsigned char>(message.back()) > '.')
+        return message + ".";
+    return message;
+}
+
+std::string ApplicationTitle(const std::string& programPath) {
+    QString name = QFileInfo(QString::fromStdString(programPath)).completeBaseName();
+    if (name.isEmpty())
+        return {};
+    name = name.left(1) + name.mid(1).toLower();
+    return name.toStdString();
+}
+
+void SetErrorBoxShow(ErrorBoxShow show) {
+    errorBoxShow() = show ? std::move(show) : ErrorBoxShow(showMessageBox);
+}
+
+void TApplication::Initialize(int& argc, char** argv) {
+    app_ = std::make_unique<GuardedApplication>(argc, argv);
+}
+
+int TApplication::Run() {
+    if (mainForm_) {
+        mainForm_->show();
+        centreOnScreen(*mainForm_);
+    }
+    return app_ ? app_->exec() : 0;
+}
+
+std::string TApplication::Title() const {
+    const QStringList arguments = QCoreApplication::arguments();
+    return ApplicationTitle(arguments.isEmpty() ? std::string() : arguments.first().toStdString());
+}
+
+void TApplication::ShowException(const std::exception& failure) {
+    errorBoxShow()(ErrorBoxText(failure.what()), Title());
+}
+
+TApplication& Application() {
+    static TApplication application;
+    return application;
+}
+
+void Guarded(const std::function<void()>& handler) {
+    try {
+        handler();
+    } catch (const std::exception& failure) {
+        Application().ShowException(failure);
+    }
+}
+
+void RegisterFontSubstitutes() {
+    QFont::insertSubstitutions("MS Sans Serif", {"Liberation Sans", "Nimbus Sans", "Arial"});
+}
+
+bool KeepWindowResponsive() {
+    QCoreApplication::processEvents();
+    return true;
+}

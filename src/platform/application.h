@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QApplication>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+
+class QWidget;
+
+// The error box's text: the message with a full stop when its last character
+// sorts after ".".
+std::string ErrorBoxText(const std::string& message);
+// The program file's name without its extension, every letter after the first
+// in lower case: "Lanternfold" for /usr/bin/lanternfold.
+std::string ApplicationTitle(const std::string& programPath);
+
+// Shows a failure as the error box does; tests put their own in its place to see
+// what would have been shown without anybody pressing OK.
+using ErrorBoxShow = std::function<void(const std::string& text, const std::string& caption)>;
+void SetErrorBoxShow(ErrorBoxShow show);
+
+// The application object: start, the main window, the message loop, the error box.
+class TApplication {
+public:
+    void Initialize(int& argc, char** argv);
+    // Makes the main window; it shows itself when the message loop starts.
+    template <class Form> void CreateForm(Form*& reference) {
+        auto form = std::make_unique<Form>();
+        reference = form.get();
+        mainForm_ = std::move(form);
+    }
+    int Run();
+    std::string Title() const;
+    void ShowException(const std::exception& failure);
+
+private:
+    std::unique_ptr<QApplication> app_;
+    std::unique_ptr<QWidget> mainForm_;
+};
+
+TApplication& Application();
+
+// Runs an event handler; a failure that leaves it is shown in the error box and
+// the program goes on.
+void Guarded(const std::function<void()>& handler);
+
+// Gives the faces that the window asks for and Linux lacks a free face of the
+// same metrics.
+void RegisterFontSubstitutes();
+
+// The abort check of print documents: lets the window handle its pending events
+// and answers that the job goes on.
+bool KeepWindowResponsive();

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QStringList>
+#include <QToolButton>
+#include <QWidget>
+#include <functional>
+#include <vector>
+
+class QButtonGroup;
+
+enum TUDBtnType { btNext, btPrev };
+
+// Two vertical arrows that step a position between Min and Max, the upper arrow
+// increasing it. OnClick runs after each step that changed the position, never
+// at the ends. It is no tab stop; once clicked, Up and Down step it too.
+class TUpDown : public QWidget {
+public:
+    explicit TUpDown(QWidget* parent);
+
+    int Min() const { return min_; }
+    int Max() const { return max_; }
+    int Position() const { return position_; }
+    void SetMin(int value) { min_ = value; }
+    void SetMax(int value) { max_ = value; }
+    void SetPosition(int value);
+    // Steps as one press of that arrow does.
+    void Step(TUDBtnType button);
+
+    std::function<void(TUDBtnType)> OnClick;
+
+    QToolButton* UpButton() const { return up_; }
+    QToolButton* DownButton() const { return down_; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QToolButton* up_;
+    QToolButton* down_;
+    int min_ = 0;
+    int max_ = 100;
+    int position_ = 0;
+};
+
+// A framed group of radio buttons in columns; ItemIndex is the one selected, or -1.
+class TRadioGroup : public QGroupBox {
+public:
+    TRadioGroup(const QString& caption, QWidget* parent);
+    void SetItems(const QStringList& items, int columns);
+    int ItemIndex() const;
+    void SetItemIndex(int index);
+
+private:
+    QButtonGroup* buttons_;
+};
+
+// Panels along the bottom edge of a window, each centred text in a lowered frame;
+// the last reaches to the right end.
+class TStatusBar : public QWidget {
+public:
+    explicit TStatusBar(QWidget* parent);
+    void AddPanel(const QString& text, int width);
+    QLabel* Panel(int index) const { return panels_.at(std::size_t(index)); }
+    int PanelCount() const { return int(panels_.size()); }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void layoutPanels();
+
+    std::vector<QLabel*> panels_;
+    std::vector<int> widths_;
+};
