@@ -59,7 +59,7 @@ std::string ApplicationTitle(const std::string& programPath) {
     QString name = QFileInfo(QString::fromStdString(programPath)).completeBaseName();
     if (name.isEmpty())
         return {};
-    name = name.left(1) + name.mid(1).toLower();
+    name = name.left(1).toUpper() + name.mid(1).toLower();
     return name.toStdString();
 }
 

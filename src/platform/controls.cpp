@@ -57,6 +57,7 @@ void TUpDown::resizeEvent(QResizeEvent*) {
 
 TRadioGroup::TRadioGroup(const QString& caption, QWidget* parent)
     : QGroupBox(caption, parent), buttons_(new QButtonGroup(this)) {
+    setFocusPolicy(Qt::TabFocus);
     new QGridLayout(this);
 }
 

@@ -1,0 +1,518 @@
+#include "fakeprintbackend.h"
+#include "fc1.h"
+#include "fc1texts.h"
+#include "homefolder.h"
+#include "platform/application.h"
+#include "platform/printer.h"
+#include "printjob.h"
+#include "prt.h"
+
+#include <QFontInfo>
+#include <QImage>
+#include <QPainter>
+#include <QTextBlock>
+#include <QtTest>
+
+namespace {
+
+struct Shown {
+    QString text, caption;
+};
+
+// Counts the paint events of a widget.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+QStringList visibleControls(const QWidget& form) {
+    QStringList names;
+    for (const QWidget* child : form.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (child->isVisibleTo(&form))
+            names << child->objectName();
+    return names;
+}
+
+QStringList panelLines(const QTextEdit& panel) {
+    QStringList lines;
+    for (QTextBlock b = panel.document()->begin(); b.isValid(); b = b.next())
+        lines << b.text();
+    return lines;
+}
+
+const QString infoScreen =
+    "Image1 ExitButton PrintButton StatusBar1 StaticText1 StaticText2 WEdit WUpDown StaticText3 "
+    "HEdit HUpDown PrinterSetupButton TagsAcrossEdit TagsDownEdit InfoRichEdit HoleCB1 "
+    "SelectPrintColorButton";
+
+} // namespace
+
+// The window through real widgets on the offscreen platform, printing to a fake service.
+class TestFc1 : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void startUp();
+    void controls_data();
+    void controls();
+    void tabOrder();
+    void captionsFitInTheirControls();
+    void exitHasTheFocus();
+    void sizeSteps();
+    void sizeStepsStopAtTheEnds();
+    void printThenContinue();
+    void printPaintsThePanelBeforeTheJob();
+    void commandsWhileTheJobIsHandedOver();
+    void closeWhileTheJobIsHandedOver();
+    void printerSetup();
+    void selectPrintColor();
+    void noPrinter();
+    void errorBoxText_data();
+    void errorBoxText();
+    void applicationTitle_data();
+    void applicationTitle();
+    void adVariants();
+    void adPanelFollowsTheWindowWidth();
+
+private:
+    void makeForm();
+    QString lastError() const { return shown_.isEmpty() ? QString() : shown_.last().text; }
+
+    std::unique_ptr<TestHome> home_;
+    std::shared_ptr<FakeService> service_;
+    std::unique_ptr<TForm1> form_;
+    QList<Shown> shown_;
+};
+
+void TestFc1::init() {
+    // The program starts with no metrics read.
+    PrtName.clear();
+    PrtPageWidth = PrtPageHeight = PrtDpiX = PrtDpiY = 0;
+    shown_.clear();
+    SetErrorBoxShow([this](const std::string& text, const std::string& caption) {
+        shown_.append({QString::fromStdString(text), QString::fromStdString(caption)});
+    });
+    home_ = std::make_unique<TestHome>();
+    service_ = InstallFakeService({{"Office Laser", 600, 600, 4800, 6400}, {"Photo", 300, 300}},
+                                  "Office Laser");
+}
+
+void TestFc1::makeForm() {
+    Printer().SetOnAbortCheck(KeepWindowResponsive);
+    form_ = std::make_unique<TForm1>();
+    form_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+}
+
+void TestFc1::cleanup() {
+    form_.reset();
+    TPrinterSetupDialog::SetRunner({});
+    TColorDialog::SetRunner({});
+    SetErrorBoxShow({});
+    SetPrinter(nullptr);
+    home_.reset();
+}
+
+void TestFc1::startUp() {
+    makeForm();
+    QCOMPARE(form_->windowTitle(), QString("Brisquelle, Inc. Lanternfold"));
+    QCOMPARE(form_->size(), QSize(592, 413));
+    QCOMPARE(form_->WEdit->text(), QString("3.000"));
+    QCOMPARE(form_->HEdit->text(), QString("3.000"));
+    QCOMPARE(form_->TagsAcrossEdit->text(), QString("Cookies Across = 2"));
+    QCOMPARE(form_->TagsDownEdit->text(), QString("Cookies Down = 3"));
+    QVERIFY(form_->HoleCB1->isChecked());
+    QCOMPARE(form_->TypeRadioGroup->ItemIndex(), 0);
+    QCOMPARE(visibleControls(*form_).join(' '), infoScreen);
+    QCOMPARE(TagKinds.size(), std::size_t(7));
+    QVERIFY(shown_.isEmpty());
+    QCOMPARE(QFontInfo(form_->font()).family(), QString("Liberation Sans"));
+    QCOMPARE(QFontInfo(form_->font()).pixelSize(), 11);
+    QVERIFY(!form_->windowIcon().isNull());
+    QCOMPARE(form_->Image1->pixmap().size(), QSize(130, 130));
+}
+
+void TestFc1::controls_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("geometry");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("tabStop");
+    QTest::newRow("Image1") << "Image1" << QRect(16, 8, 130, 130) << "" << false;
+    QTest::newRow("ExitButton") << "ExitButton" << QRect(16, 336, 75, 25) << "Exit" << true;
+    QTest::newRow("PrintButton") << "PrintButton" << QRect(16, 312, 129, 17)
+                                 << "4.  Print                         " << true;
+    QTest::newRow("StatusBar1") << "StatusBar1" << QRect(0, 394, 592, 19) << "" << false;
+    QTest::newRow("StaticText1") << "StaticText1" << QRect(16, 176, 123, 17)
+                                 << "2.  Cookie Size in inches:" << false;
+    QTest::newRow("StaticText2") << "StaticText2" << QRect(32, 196, 32, 17) << "Width" << false;
+    QTest::newRow("WEdit") << "WEdit" << QRect(72, 192, 57, 21) << "3.000" << true;
+    QTest::newRow("WUpDown") << "WUpDown" << QRect(129, 192, 16, 21) << "" << false;
+    QTest::newRow("StaticText3") << "StaticText3" << QRect(32, 220, 37, 17) << "Length" << false;
+    QTest::newRow("HEdit") << "HEdit" << QRect(72, 216, 57, 21) << "3.000" << true;
+    QTest::newRow("HUpDown") << "HUpDown" << QRect(129, 216, 16, 21) << "" << false;
+    QTest::newRow("PrinterSetupButton") << "PrinterSetupButton" << QRect(16, 144, 129, 25)
+                                        << "1.  Printer Setup         " << true;
+    QTest::newRow("TagsAcrossEdit") << "TagsAcrossEdit" << QRect(16, 240, 129, 21)
+                                    << "Cookies Across = 2" << true;
+    QTest::newRow("TagsDownEdit") << "TagsDownEdit" << QRect(16, 264, 129, 21)
+                                  << "Cookies Down = 3" << true;
+    QTest::newRow("AdRE") << "AdRE" << QRect(0, 0, 592, 368) << "" << true;
+    QTest::newRow("ContinueButton") << "ContinueButton" << QRect(16, 368, 137, 25) << "Continue"
+                                    << true;
+    QTest::newRow("TypeRadioGroup") << "TypeRadioGroup" << QRect(168, 328, 417, 65)
+                                    << "3. Kind of Tag" << true;
+    QTest::newRow("InfoRichEdit") << "InfoRichEdit" << QRect(168, 0, 417, 305) << "" << true;
+    QTest::newRow("HoleCB1") << "HoleCB1" << QRect(168, 312, 113, 17) << "Print Tabs" << true;
+    QTest::newRow("SelectPrintColorButton") << "SelectPrintColorButton" << QRect(16, 288, 129, 17)
+                                            << "3. Select Print Color     " << true;
+}
+
+void TestFc1::controls() {
+    QFETCH(QString, name);
+    QFETCH(QRect, geometry);
+    QFETCH(QString, text);
+    QFETCH(bool, tabStop);
+    makeForm();
+    const QList<QWidget*> children =
+        form_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    QStringList order;
+    for (const QWidget* child : children)
+        order << child->objectName();
+    // Creation order is stacking order: each control lies above those before it.
+    QCOMPARE(order.join(' '), QString("Image1 ExitButton PrintButton StatusBar1 StaticText1 "
+                                      "StaticText2 WEdit WUpDown StaticText3 HEdit HUpDown "
+                                      "PrinterSetupButton TagsAcrossEdit TagsDownEdit AdRE "
+                                      "ContinueButton TypeRadioGroup InfoRichEdit HoleCB1 "
+                                      "SelectPrintColorButton"));
+
+    const QWidget* control = form_->findChild<QWidget*>(name);
+    QVERIFY(control);
+    // AdRE's place is the one the start-up fill gives it.
+    QCOMPARE(control->geometry(), geometry);
+    QString shownText;
+    if (auto* button = qobject_cast<const QAbstractButton*>(control))
+        shownText = button->text();
+    else if (auto* label = qobject_cast<const QLabel*>(control))
+        shownText = label->text();
+    else if (auto* edit = qobject_cast<const QLineEdit*>(control))
+        shownText = edit->text();
+    else if (auto* group = qobject_cast<const QGroupBox*>(control))
+        shownText = group->title();
+    QCOMPARE(shownText, text);
+    QCOMPARE(bool(control->focusPolicy() & Qt::TabFocus), tabStop);
+    if (auto* edit = qobject_cast<const QLineEdit*>(control))
+        QVERIFY(edit->isReadOnly());
+}
+
+void TestFc1::tabOrder() {
+    makeForm();
+    QStringList chain;
+    QWidget* w = form_->ExitButton;
+    do {
+        if (w->parentWidget() == form_.get() && (w->focusPolicy() & Qt::TabFocus))
+            chain << w->objectName();
+        w = w->nextInFocusChain();
+    } while (w != form_->ExitButton);
+    QCOMPARE(chain.join(' '), QString("ExitButton PrintButton WEdit HEdit PrinterSetupButton "
+                                      "TagsAcrossEdit TagsDownEdit AdRE ContinueButton "
+                                      "TypeRadioGroup InfoRichEdit HoleCB1 "
+                                      "SelectPrintColorButton"));
+}
+
+void TestFc1::captionsFitInTheirControls() {
+    makeForm();
+    const QFontMetrics metrics(form_->font());
+    for (QAbstractButton* button : form_->findChildren<QAbstractButton*>()) {
+        if (button->text().isEmpty())
+            continue;
+        const int room = qobject_cast<QCheckBox*>(button) ? button->width() - 20 : button->width();
+        QVERIFY2(metrics.horizontalAdvance(button->text().trimmed()) <= room,
+                 qPrintable(button->objectName()));
+    }
+    for (QLabel* label : form_->findChildren<QLabel*>())
+        if (!label->text().isEmpty())
+            QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= label->width(),
+                     qPrintable(label->text()));
+    for (QLineEdit* edit : form_->findChildren<QLineEdit*>())
+        QVERIFY2(metrics.horizontalAdvance(edit->text()) <= edit->width() - 6,
+                 qPrintable(edit->objectName()));
+}
+
+void TestFc1::exitHasTheFocus() {
+    makeForm();
+    QApplication::setActiveWindow(form_.get());
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form_->ExitButton));
+    QTest::keyClick(form_->ExitButton, Qt::Key_Space);
+    QVERIFY(!form_->isVisible());
+}
+
+void TestFc1::sizeSteps() {
+    service_->find("Office Laser")->pageHeight = 5400; // 3.000 in: 3 down; 3.062 in: 2 down
+    makeForm();
+    QCOMPARE(form_->TagsDownEdit->text(), QString("Cookies Down = 3"));
+    form_->WUpDown->UpButton()->click();
+    QCOMPARE(form_->WUpDown->Position(), 49);
+    QCOMPARE(form_->WEdit->text(), QString("3.062"));
+    QCOMPARE(form_->TagsDownEdit->text(), QString("Cookies Down = 2"));
+    form_->WUpDown->DownButton()->click();
+    QCOMPARE(form_->WEdit->text(), QString("3.000"));
+
+    // The keyboard steps a size control that has the focus.
+    form_->HUpDown->setFocus();
+    QTest::keyClick(form_->HUpDown, Qt::Key_Down);
+    QCOMPARE(form_->HEdit->text(), QString("2.937"));
+    QTest::keyClick(form_->HUpDown, Qt::Key_Up);
+    QCOMPARE(form_->HEdit->text(), QString("3.000"));
+    QVERIFY(shown_.isEmpty());
+}
+
+void TestFc1::sizeStepsStopAtTheEnds() {
+    makeForm();
+    for (int i = 48; i < 128; ++i)
+        form_->WUpDown->UpButton()->click();
+    QCOMPARE(form_->WEdit->text(), QString("8.000"));
+    form_->WEdit->setText("marker");
+    form_->WUpDown->UpButton()->click(); // at 128: no step, no handler
+    QCOMPARE(form_->WUpDown->Position(), 128);
+    QCOMPARE(form_->WEdit->text(), QString("marker"));
+
+    form_->HUpDown->SetPosition(8);
+    form_->HEdit->setText("marker");
+    QTest::keyClick(form_->HUpDown, Qt::Key_Down);
+    form_->HUpDown->DownButton()->click();
+    QCOMPARE(form_->HUpDown->Position(), 8);
+    QCOMPARE(form_->HEdit->text(), QString("marker"));
+}
+
+void TestFc1::printThenContinue() {
+    makeForm();
+    form_->PrintButton->click();
+    QVERIFY(shown_.isEmpty());
+    QCOMPARE(visibleControls(*form_).join(' '),
+             QString("Image1 ExitButton PrintButton StatusBar1 StaticText1 StaticText2 WEdit "
+                     "WUpDown StaticText3 HEdit HUpDown PrinterSetupButton TagsAcrossEdit "
+                     "TagsDownEdit AdRE ContinueButton"));
+    QCOMPARE(form_->AdRE->geometry(), QRect(0, 0, 592, 368));
+    QCOMPARE(int(service_->documents.size()), 1);
+    QVERIFY(home_->readLog().startsWith("Office Laser\r\nStandard\r\n"));
+
+    form_->ContinueButton->click();
+    QCOMPARE(visibleControls(*form_).join(' '), infoScreen);
+    // Print works from either screen, as often as asked.
+    form_->PrintButton->click();
+    form_->PrintButton->click();
+    QCOMPARE(int(service_->documents.size()), 3);
+    QVERIFY(!form_->TypeRadioGroup->isVisibleTo(form_.get()));
+}
+
+void TestFc1::printPaintsThePanelBeforeTheJob() {
+    makeForm();
+    PaintCounter counter;
+    form_->AdRE->viewport()->installEventFilter(&counter);
+    bool paintedFirst = false;
+    service_->whileFinishing = [&] { paintedFirst = counter.paints > 0; };
+    // No event loop runs between the click and the job: only an immediate repaint shows.
+    Printer().SetOnAbortCheck([] { return true; });
+    form_->PrintButton->click();
+    QVERIFY(paintedFirst);
+}
+
+void TestFc1::commandsWhileTheJobIsHandedOver() {
+    makeForm();
+    // Keys and clicks that arrive while the page is handed over to the service.
+    QTimer::singleShot(0, form_->PrintButton, [this] { form_->PrintButton->click(); });
+    QTimer::singleShot(0, form_->ContinueButton, [this] { form_->ContinueButton->click(); });
+    form_->PrintButton->click();
+
+    QCOMPARE(shown_.size(), 1);
+    QCOMPARE(lastError(), QString("Printing in progress."));
+    QCOMPARE(int(service_->documents.size()), 1);
+    QVERIFY(service_->documents.front().finished);
+    QVERIFY(home_->readLog().endsWith("Printing done.\r\n"));
+    QCOMPARE(visibleControls(*form_).join(' '), infoScreen);
+}
+
+void TestFc1::closeWhileTheJobIsHandedOver() {
+    makeForm();
+    QTimer::singleShot(0, form_->ExitButton, [this] { form_->ExitButton->click(); });
+    form_->PrintButton->click();
+    QVERIFY(!form_->isVisible());
+    QVERIFY(home_->readLog().endsWith("Printing done.\r\n"));
+}
+
+void TestFc1::printerSetup() {
+    makeForm();
+    // Cancel still reads the metrics again and rewrites the counts.
+    TPrinterSetupDialog::SetRunner([this](QWidget*) {
+        service_->find("Office Laser")->pageWidth = 7200;
+        ++service_->generation;
+        return false;
+    });
+    form_->PrinterSetupButton->click();
+    QCOMPARE(form_->TagsAcrossEdit->text(), QString("Cookies Across = 4"));
+
+    // OK with another printer: its metrics and counts.
+    TPrinterSetupDialog::SetRunner([](QWidget*) {
+        Printer().SetPrinterIndex(1);
+        return true;
+    });
+    form_->PrinterSetupButton->click();
+    QCOMPARE(form_->TagsAcrossEdit->text(), QString("Cookies Across = 5")); // 4800 / 900
+    QCOMPARE(form_->TagsDownEdit->text(), QString("Cookies Down = 7"));     // 6400 / 900
+    form_->PrintButton->click();
+    QCOMPARE(service_->documents.back().printer, std::string("Photo"));
+
+    // A failed refresh leaves the counts as they were.
+    TPrinterSetupDialog::SetRunner([this](QWidget*) {
+        service_->find("Photo")->handleFails = true;
+        return true;
+    });
+    form_->PrinterSetupButton->click();
+    QCOMPARE(lastError(), QString("Printer selected is not valid."));
+    QCOMPARE(form_->TagsAcrossEdit->text(), QString("Cookies Across = 5"));
+}
+
+void TestFc1::selectPrintColor() {
+    makeForm();
+    QList<TColor> opened;
+    TColorDialog::SetRunner([&](TColor& colour) {
+        opened << colour;
+        colour = clBlue;
+        return true;
+    });
+    form_->SelectPrintColorButton->click();
+    TColorDialog::SetRunner([&](TColor& colour) {
+        opened << colour;
+        colour = clGreen;
+        return false; // Cancel
+    });
+    form_->SelectPrintColorButton->click();
+    QCOMPARE(opened, (QList<TColor>{clBlack, clBlue}));
+
+    form_->PrintButton->click();
+    QImage page(480, 640, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    painter.scale(0.1, 0.1);
+    painter.drawPicture(0, 0, service_->documents.back().page);
+    painter.end();
+    int blue = 0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) {
+            const QRgb c = page.pixel(x, y);
+            QVERIFY(c == qRgb(255, 255, 255) || (qBlue(c) == 255 && qRed(c) == qGreen(c)));
+            blue += c != qRgb(255, 255, 255);
+        }
+    QVERIFY(blue > 100);
+}
+
+void TestFc1::noPrinter() {
+    InstallFakeService({}, "");
+    makeForm();
+    QCOMPARE(shown_.size(), 1);
+    QCOMPARE(lastError(), QString("There is no default printer currently selected."));
+    QCOMPARE(shown_.last().caption, QString::fromStdString(Application().Title()));
+    QCOMPARE(form_->TagsAcrossEdit->text(), QString("TagsAcrossEdit"));
+    QCOMPARE(form_->TagsDownEdit->text(), QString("TagsDownEdit"));
+    QVERIFY(form_->AdRE->toPlainText().isEmpty());
+    QVERIFY(form_->isVisible());
+
+    form_->WUpDown->UpButton()->click();
+    QCOMPARE(form_->WEdit->text(), QString("3.062"));
+    QCOMPARE(lastError(), QString("Division by zero."));
+    QCOMPARE(form_->TagsAcrossEdit->text(), QString("TagsAcrossEdit"));
+
+    form_->PrintButton->click();
+    QCOMPARE(lastError(), QString("There is no default printer currently selected."));
+    QVERIFY(form_->AdRE->isVisible());
+    form_->ContinueButton->click();
+    QCOMPARE(visibleControls(*form_).join(' '), infoScreen);
+}
+
+void TestFc1::errorBoxText_data() {
+    QTest::addColumn<QByteArray>("message");
+    QTest::addColumn<QByteArray>("text");
+    QTest::newRow("empty") << QByteArray() << QByteArray();
+    QTest::newRow("letter") << QByteArray("Division by zero") << QByteArray("Division by zero.");
+    QTest::newRow("full stop") << QByteArray("Done.") << QByteArray("Done.");
+    QTest::newRow("sorts before the stop") << QByteArray("Really!") << QByteArray("Really!");
+    QTest::newRow("bracket") << QByteArray("Code (5)") << QByteArray("Code (5)");
+    QTest::newRow("slash sorts after") << QByteArray("a/") << QByteArray("a/.");
+    QTest::newRow("digit") << QByteArray("Code: 1282") << QByteArray("Code: 1282.");
+    QTest::newRow("8-bit last byte") << QByteArray("Caf\xc3\xa9") << QByteArray("Caf\xc3\xa9.");
+}
+
+void TestFc1::errorBoxText() {
+    QFETCH(QByteArray, message);
+    QFETCH(QByteArray, text);
+    QCOMPARE(QByteArray::fromStdString(ErrorBoxText(message.toStdString())), text);
+}
+
+void TestFc1::applicationTitle_data() {
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("installed") << "/usr/bin/lanternfold" << "Lanternfold";
+    QTest::newRow("upper case with extension") << "C:/APPS/LANTERNFOLD.EXE" << "Lanternfold";
+    QTest::newRow("test program") << "./tst_fc1" << "Tst_fc1";
+}
+
+void TestFc1::applicationTitle() {
+    QFETCH(QString, program);
+    QTEST(QString::fromStdString(ApplicationTitle(program.toStdString())), "title");
+}
+
+void TestFc1::adVariants() {
+    makeForm();
+    const QMap<QRgb, int> lineCounts{{qRgb(255, 0, 0), 10},
+                                     {qRgb(0, 0, 0), 9},
+                                     {qRgb(0, 128, 0), 10},
+                                     {qRgb(0, 0, 255), 14}};
+    QMap<QRgb, int> seen;
+    for (int fill = 0; fill < 400; ++fill) {
+        form_->FillAdText();
+        const QRgb colour = form_->AdRE->palette().color(QPalette::Text).rgb();
+        QVERIFY2(lineCounts.contains(colour), qPrintable(QString::number(colour, 16)));
+        ++seen[colour];
+        const QStringList lines = panelLines(*form_->AdRE);
+        QCOMPARE(lines.size(), lineCounts[colour]);
+        const int n = lines.size();
+        QCOMPARE(lines.mid(n - 5), (QStringList{"Brisquelle Freeware development is paid for by your",
+                                               "orders of Brisquelle products, Thank you.", "",
+                                               "Wait for Printing to complete, before pressing Continue.",
+                                               ""}));
+        if (colour == qRgb(0, 0, 255))
+            QCOMPARE(lines.mid(7, 2), (QStringList{"", ""}));
+        if (n == 10)
+            QCOMPARE(lines[3], QString("as easily as this sheet of fortune cookies."));
+        // One colour and one size for the whole panel: no text carries a format of its own.
+        for (QTextBlock b = form_->AdRE->document()->begin(); b.isValid(); b = b.next())
+            for (auto it = b.begin(); !it.atEnd(); ++it)
+                QVERIFY(!it.fragment().charFormat().hasProperty(QTextFormat::ForegroundBrush));
+        QCOMPARE(form_->AdRE->document()->defaultFont().pointSize(), 16);
+    }
+    for (auto it = seen.cbegin(); it != seen.cend(); ++it)
+        QVERIFY2(it.value() >= 60 && it.value() <= 140, qPrintable(QString::number(it.value())));
+    QCOMPARE(seen.size(), 4);
+    // Variants 0 and 2 share their web-page line.
+    QCOMPARE(fc1_texts::AdVariantAt(0).lines[0], fc1_texts::AdVariantAt(2).lines[0]);
+}
+
+void TestFc1::adPanelFollowsTheWindowWidth() {
+    makeForm();
+    form_->resize(800, 500);
+    QCOMPARE(form_->StatusBar1->geometry(), QRect(0, 481, 800, 19));
+    QCOMPARE(form_->StatusBar1->Panel(2)->geometry().right(), 799);
+    QCOMPARE(form_->ExitButton->geometry(), QRect(16, 336, 75, 25));
+    QCOMPARE(form_->AdRE->width(), 592); // until the next fill
+    form_->PrintButton->click();
+    QCOMPARE(form_->AdRE->geometry(), QRect(0, 0, 800, 368));
+}
+
+QTEST_MAIN(TestFc1)
+#include "tst_fc1.moc"
