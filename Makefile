@@ -19,8 +19,10 @@ build: setup $(BUILD_DIR)/CMakeCache.txt
 run: build
 	@scripts/run.sh $(BUILD_DIR)/lanternfold
 
+# The private print service is stopped however ctest ends.
 test: build
-	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD_DIR) && trap 'ctest -R print_service_stop >/dev/null' EXIT INT TERM && \
+	    ctest --output-on-failure -j $(JOBS)
 
 screenshots: build
 	@scripts/screenshots.sh $(BUILD_DIR)

@@ -1,0 +1,63 @@
+# Functions for driving the program in a real X server (Xvfb); source this file.
+# Needs Xvfb, xdotool and xdpyinfo. Every function fails with a message on stderr.
+
+LANTERNFOLD_TITLE='Brisquelle, Inc. Lanternfold'
+
+# Starts Xvfb on a free display and exports DISPLAY; XVFB_PID holds its pid.
+xvfb_start() {
+    local n
+    for n in $(seq 90 140); do
+        [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || break
+    done
+    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    XVFB_PID=$!
+    export DISPLAY=":$n"
+    for _ in $(seq 1 50); do
+        xdpyinfo >/dev/null 2>&1 && return 0
+        sleep 0.1
+    done
+    echo "Xvfb did not start on $DISPLAY" >&2
+    return 1
+}
+
+# Starts the program and waits for its window; APP_PID, WINDOW_X and WINDOW_Y are set.
+program_start() {
+    "$1" >"${2:-/dev/null}" 2>&1 &
+    APP_PID=$!
+    local window
+    window=$(timeout 30 xdotool search --sync --onlyvisible --name "^$LANTERNFOLD_TITLE\$" | head -1)
+    if [ -z "$window" ]; then
+        echo "the program's window did not appear" >&2
+        return 1
+    fi
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    WINDOW_X=$X
+    WINDOW_Y=$Y
+}
+
+# Clicks with the mouse at a point of the window's client area.
+click_at() {
+    xdotool mousemove $((WINDOW_X + $1)) $((WINDOW_Y + $2)) click 1
+}
+
+# Saves the window's client area (592 x 413) as a PNG.
+grab_window() {
+    "$GRABSCREEN" "$1" "$WINDOW_X" "$WINDOW_Y" 592 413
+}
+
+# Waits up to $2 seconds for file $1.
+wait_for_file() {
+    for _ in $(seq 1 $(($2 * 10))); do
+        [ -s "$1" ] && return 0
+        sleep 0.1
+    done
+    echo "$1 did not appear within $2 s" >&2
+    return 1
+}
+
+session_stop() {
+    [ -n "${APP_PID:-}" ] && kill "$APP_PID" 2>/dev/null
+    [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null
+    wait 2>/dev/null
+    return 0
+}

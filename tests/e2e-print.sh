@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# The whole program in a real X server against the private print service: a mouse
+# click on Print, then the log and the PDF that the service produced are read back.
+#   e2e-print.sh LANTERNFOLD GRABSCREEN
+set -uo pipefail
+exe=$1
+export GRABSCREEN=$2
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../scripts/xvfb-session.sh"
+
+skip() { echo "print service unavailable: $*"; exit 0; }
+fail() { echo "FAIL: $*" >&2; [ -f "$work/program.log" ] && cat "$work/program.log" >&2; exit 1; }
+
+[ -f "$LANTERNFOLD_PRINT_SERVICE/unavailable" ] && skip "$(cat "$LANTERNFOLD_PRINT_SERVICE/unavailable")"
+command -v Xvfb >/dev/null && command -v xdotool >/dev/null || skip "Xvfb or xdotool is not installed"
+
+work=$(mktemp -d)
+trap 'session_stop; rm -rf "$work"' EXIT
+export HOME=$work
+export CUPS_SERVER=$LANTERNFOLD_PRINT_SERVICE/pdf/cups.sock
+unset QT_QPA_PLATFORM
+out=$LANTERNFOLD_PRINT_SERVICE/pdf/out
+before=$(ls "$out"/*.pdf 2>/dev/null | wc -l)
+
+xvfb_start || fail "no X server"
+program_start "$exe" "$work/program.log" || fail "the program did not start"
+click_at $((16 + 129 / 2)) $((312 + 17 / 2)) # Print
+wait_for_file "$HOME/_~PrtCookies.Txt" 30 || fail "no log was written"
+
+expected=$(printf '%s\r\n' LanternfoldPDF Standard "Printable area is X =2479 Y =3508" "dpi =300" \
+    "# of Cookies Across = 2 Cookies Down = 3" "Cookie size in inches is W =3.000 L =3.000" \
+    "Cookie size in dots is W =900 L =900" "Finished drawing a column to printer." \
+    "Finished drawing a column to printer." "Printing done.")
+[ "$(cat "$HOME/_~PrtCookies.Txt")" = "$expected" ] || fail "log differs: $(cat -A "$HOME/_~PrtCookies.Txt")"
+
+for _ in $(seq 1 200); do
+    [ "$(ls "$out"/*.pdf 2>/dev/null | wc -l)" -gt "$before" ] && break
+    sleep 0.1
+done
+pdf=$(ls -t "$out"/*.pdf 2>/dev/null | head -1)
+[ "$(ls "$out"/*.pdf 2>/dev/null | wc -l)" -eq $((before + 1)) ] || fail "no PDF arrived at the print service"
+pdfinfo "$pdf" | grep -Eq '^Pages: +1$' || fail "the PDF has not one page: $(pdfinfo "$pdf")"
+
+click_at $((16 + 137 / 2)) $((368 + 25 / 2)) # Continue
+click_at $((16 + 75 / 2)) $((336 + 25 / 2))  # Exit
+for _ in $(seq 1 50); do kill -0 "$APP_PID" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$APP_PID" 2>/dev/null && fail "Exit did not end the program"
+echo "PASS: printed $(basename "$pdf") and wrote the log"
