@@ -7,6 +7,7 @@
 #include "printjob.h"
 #include "prt.h"
 
+#include <QDialogButtonBox>
 #include <QFontInfo>
 #include <QImage>
 #include <QPainter>
@@ -71,6 +72,7 @@ private slots:
     void commandsWhileTheJobIsHandedOver();
     void closeWhileTheJobIsHandedOver();
     void printerSetup();
+    void printerSetupDialogConfirmsWithOk();
     void selectPrintColor();
     void noPrinter();
     void errorBoxText_data();
@@ -136,6 +138,34 @@ void TestFc1::startUp() {
     QCOMPARE(QFontInfo(form_->font()).pixelSize(), 11);
     QVERIFY(!form_->windowIcon().isNull());
     QCOMPARE(form_->Image1->pixmap().size(), QSize(130, 130));
+
+    const QStringList info = form_->InfoRichEdit->toPlainText().split('\n');
+    QCOMPARE(info.size(), 21);
+    QCOMPARE(info.mid(7, 10), (QStringList{
+                                  "",
+                                  "To use this software:",
+                                  "1. Printer Setup -- select the printer, paper size, # of "
+                                  "copies and orientation.",
+                                  "2. Cookie Size -- use the up/down arrows at the end ot the "
+                                  "Width and Length to set ",
+                                  "the size you want the fortune cookies to print.  The number "
+                                  "of fortune cookies",
+                                  "that will fit on the sheet will be shown just below.",
+                                  "3. Select Print Color - default is Black.  ",
+                                  "4. Print -- click print when ready to print the sheet of "
+                                  "fortune cookies.  ",
+                                  "",
+                                  "",
+                              }));
+    QVERIFY(form_->InfoRichEdit->isReadOnly());
+    QVERIFY(!form_->AdRE->isReadOnly());
+
+    QCOMPARE(form_->StatusBar1->PanelCount(), 3);
+    QCOMPARE(form_->StatusBar1->Panel(0)->width(), 350);
+    QCOMPARE(form_->StatusBar1->Panel(1)->width(), 130);
+    QCOMPARE(form_->StatusBar1->Panel(1)->text(), QString("Version 1.0a"));
+    QCOMPARE(form_->StatusBar1->Panel(2)->text(), QString("03-08-2001"));
+    QCOMPARE(form_->StatusBar1->Panel(2)->geometry().right(), 591);
 }
 
 void TestFc1::controls_data() {
@@ -376,6 +406,22 @@ void TestFc1::printerSetup() {
     form_->PrinterSetupButton->click();
     QCOMPARE(lastError(), QString("Printer selected is not valid."));
     QCOMPARE(form_->TagsAcrossEdit->text(), QString("Cookies Across = 5"));
+}
+
+void TestFc1::printerSetupDialogConfirmsWithOk() {
+    makeForm();
+    QStringList buttons;
+    QTimer::singleShot(0, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        QVERIFY(dialog);
+        for (QDialogButtonBox* box : dialog->findChildren<QDialogButtonBox*>())
+            for (QAbstractButton* button : box->buttons())
+                buttons << button->text().remove('&');
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    QVERIFY(!form_->PrinterSetupDialog1->Execute());
+    QVERIFY2(buttons.contains("OK"), qPrintable(buttons.join(", ")));
+    QVERIFY(!buttons.contains("Print"));
 }
 
 void TestFc1::selectPrintColor() {

@@ -57,16 +57,18 @@ double inkedShare(const QImage& image, const Oval& oval, double from, double to)
     return double(inkedSamples) / samples;
 }
 
-// Lengths in dots of the inked runs and the gaps along row y from x0 to x1.
+// Lengths in dots of the inked runs and the gaps from one point to another, one
+// step a dot along a row or a column.
 struct Runs {
     QList<int> ink, gaps;
 };
-Runs runsAlongRow(const QImage& image, int y, int x0, int x1) {
+Runs runsAlong(const QImage& image, QPoint from, QPoint to) {
+    const QPoint step(to.x() > from.x(), to.y() > from.y());
     Runs runs;
-    bool inInk = inked(image, x0, y);
+    bool inInk = inked(image, from.x(), from.y());
     int length = 0;
-    for (int x = x0; x <= x1; ++x) {
-        const bool now = inked(image, x, y);
+    for (QPoint p = from; p != to + step; p += step) {
+        const bool now = inked(image, p.x(), p.y());
         if (now != inInk) {
             (inInk ? runs.ink : runs.gaps) << length;
             length = 0;
@@ -75,6 +77,15 @@ Runs runsAlongRow(const QImage& image, int y, int x0, int x1) {
         ++length;
     }
     return runs;
+}
+
+// The median of the whole runs (not the first or the last, which the ends may cut).
+double medianInches(QList<int> runs, int dpi) {
+    runs = runs.mid(1, runs.size() - 2);
+    if (runs.isEmpty())
+        return -1;
+    std::sort(runs.begin(), runs.end());
+    return double(runs[runs.size() / 2]) / dpi;
 }
 
 QString outputFolder() {
@@ -99,6 +110,7 @@ private slots:
     void ovalWithoutTabsIsClosed();
     void patternsKeepTheirPhysicalLength_data();
     void patternsKeepTheirPhysicalLength();
+    void sameSheetAt300And1200Dpi();
     void savesARenderedSheet();
 };
 
@@ -239,7 +251,7 @@ void TestPainterCanvas::patternsKeepTheirPhysicalLength() {
         canvas.LineTo(dpi, 5);
         canvas.Detach();
 
-        const Runs runs = runsAlongRow(image, 5, 0, dpi - 1);
+        const Runs runs = runsAlong(image, {0, 5}, {dpi - 1, 5});
         QVERIFY(runs.ink.size() > 2 && runs.gaps.size() > 2);
         // Whole runs only: the first and the last may be cut by the line's ends.
         for (int i = 1; i < runs.ink.size() - 1; ++i)
@@ -249,6 +261,25 @@ void TestPainterCanvas::patternsKeepTheirPhysicalLength() {
             QVERIFY2(std::abs(runs.gaps[i] - gapInches * dpi) <= 1.5,
                      qPrintable(QString("%1 dpi: gap %2 dots").arg(dpi).arg(runs.gaps[i])));
     }
+}
+
+void TestPainterCanvas::sameSheetAt300And1200Dpi() {
+    // One 3 x 3 inch cookie; its dashed centre fold measured in inches.
+    QList<double> dash, gap;
+    for (const int dpi : {300, 1200}) {
+        const int dots = 3 * dpi;
+        const QImage sheet = render(dots, dots, dots, dots, true, dpi);
+        const Runs fold = runsAlong(sheet, {dots / 2, dots / 4}, {dots / 2, 3 * (dots / 4)});
+        dash << medianInches(fold.ink, dpi);
+        gap << medianInches(fold.gaps, dpi);
+    }
+    QVERIFY2(std::abs(dash[0] - dash[1]) <= 1.0 / 300 && std::abs(gap[0] - gap[1]) <= 1.0 / 300,
+             qPrintable(QString("dash %1 / %2 in, gap %3 / %4 in")
+                            .arg(dash[0])
+                            .arg(dash[1])
+                            .arg(gap[0])
+                            .arg(gap[1])));
+    QVERIFY(std::abs(dash[0] - 1.0 / 16) <= 1.0 / 300);
 }
 
 void TestPainterCanvas::savesARenderedSheet() {

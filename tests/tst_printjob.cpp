@@ -82,6 +82,7 @@ private slots:
     void printingInProgress();
     void secondPrintWhileTheFirstIsHandedOver();
     void refusedDocument();
+    void printerCannotBeOpened();
     void cannotCreateFile_data();
     void cannotCreateFile();
     void diskFull();
@@ -236,6 +237,15 @@ void TestPrintJob::refusedDocument() {
     QCOMPARE(failureOf({}), QString("The printer or class does not exist."));
     QCOMPARE(home_->readLog(), previousLog);
     QVERIFY(!Printer().Printing());
+}
+
+void TestPrintJob::printerCannotBeOpened() {
+    home_->writeLog(previousLog);
+    service_->find("Office Laser")->openFails = true;
+    QCOMPARE(failureOf({}), QString("Printer selected is not valid"));
+    QVERIFY(service_->documents.empty());
+    QVERIFY(!Printer().Printing());
+    QCOMPARE(home_->readLog(), previousLog);
 }
 
 void TestPrintJob::cannotCreateFile_data() {

@@ -36,18 +36,24 @@ QString output(const QString& program, const QStringList& arguments) {
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
-// Share of dark pixels on the page, rendered by poppler at 50 dpi.
-double inkShare(const QString& pdf) {
+constexpr int renderDpi = 50;
+
+// The page as poppler renders it.
+QImage renderPage(const QString& pdf) {
     const QString base = QDir::tempPath() + "/lanternfold-page";
-    QProcess::execute("pdftoppm", {"-r", "50", "-png", "-singlefile", pdf, base});
-    const QImage page(base + ".png");
-    if (page.isNull())
-        return -1;
-    int dark = 0;
+    QProcess::execute("pdftoppm", {"-r", QString::number(renderDpi), "-gray", "-png",
+                                   "-singlefile", pdf, base});
+    return QImage(base + ".png");
+}
+
+// Where the ink lies on a rendered page.
+QRect inkBounds(const QImage& page) {
+    QRect bounds;
     for (int y = 0; y < page.height(); ++y)
         for (int x = 0; x < page.width(); ++x)
-            dark += qGray(page.pixel(x, y)) < 160;
-    return double(dark) / (page.width() * page.height());
+            if (qGray(page.pixel(x, y)) < 160)
+                bounds |= QRect(x, y, 1, 1);
+    return bounds;
 }
 
 } // namespace
@@ -57,7 +63,10 @@ class TestPrintJobCups : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { CreateTagKinds(); }
+    void initTestCase() {
+        REQUIRE_PRINT_SERVICE();
+        CreateTagKinds();
+    }
     void init();
     void cleanup();
     void oneJobOnePage();
@@ -68,7 +77,6 @@ private:
 };
 
 void TestPrintJobCups::init() {
-    REQUIRE_PRINT_SERVICE();
     print_service::Use(print_service::WithPdfPrinter);
     SetPrinter(std::make_unique<TPrinter>(std::make_unique<CupsBackend>()));
     home_ = std::make_unique<TestHome>();
@@ -92,8 +100,19 @@ void TestPrintJobCups::oneJobOnePage() {
     const QString info = output("pdfinfo", {pdf});
     QVERIFY2(info.contains(QRegularExpression("Pages:\\s+1\\n")), qPrintable(info));
     QVERIFY2(info.contains("(A4)"), qPrintable(info));
-    const double ink = inkShare(pdf);
-    QVERIFY2(ink > 0.005 && ink < 0.2, qPrintable(QString::number(ink)));
+    // Two columns of three 3-inch cookies from the sheet's top-left corner, true to size.
+    const QImage page = renderPage(pdf);
+    QCOMPARE(page.size(), QSize(414, 585)); // A4 at 50 dpi, rounded up
+    const QRect ink = inkBounds(page);
+    const QRect cookies(0, 0, 2 * 3 * renderDpi, 3 * 3 * renderDpi);
+    QVERIFY2(std::abs(ink.left() - cookies.left()) <= 1 && std::abs(ink.top() - cookies.top()) <= 1 &&
+                 std::abs(ink.right() - cookies.right()) <= 2 &&
+                 std::abs(ink.bottom() - cookies.bottom()) <= 2,
+             qPrintable(QString("ink from %1,%2 to %3,%4")
+                            .arg(ink.left())
+                            .arg(ink.top())
+                            .arg(ink.right())
+                            .arg(ink.bottom())));
 
     const QStringList lines = QString::fromUtf8(home_->readLog()).split("\r\n");
     QCOMPARE(lines.mid(0, 4), (QStringList{"LanternfoldPDF", "Standard",

@@ -48,10 +48,8 @@ class TestPrtCups : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() {
-        REQUIRE_PRINT_SERVICE();
-        setMetrics("", 0, 0, 0, 0);
-    }
+    void initTestCase() { REQUIRE_PRINT_SERVICE(); }
+    void init() { setMetrics("", 0, 0, 0, 0); }
     void cleanup() { SetPrinter(nullptr); }
     void readsThePdfPrinter();
     void followsTheQueueDefaults_data();

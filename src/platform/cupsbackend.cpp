@@ -42,7 +42,7 @@ bool CupsBackend::IsCurrent(const DeviceContext& dc) {
 
 std::unique_ptr<PrintDocument> CupsBackend::BeginDocument(const DeviceContext& dc,
                                                           const std::string& title) {
-    if (!cups_info::ConfigStamp(dc.printer))
+    if (!cups_info::QueueAnswers(dc.printer))
         return nullptr;
     return CupsDocument::Open(dc, title);
 }

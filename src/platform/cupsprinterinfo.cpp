@@ -116,27 +116,21 @@ std::unique_ptr<DeviceContext> fromIpp(cups_dest_t* dest, const PrinterSettings&
 
 } // namespace
 
-std::optional<std::uint64_t> ConfigStamp(const std::string& printer) {
+bool QueueAnswers(const std::string& printer) {
     ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
                  printerUri(queueName(printer)).c_str());
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
-                 "printer-config-change-time");
+                 "printer-name");
     ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
-    std::optional<std::uint64_t> stamp;
-    if (response && cupsLastError() <= IPP_STATUS_OK_EVENTS_COMPLETE) {
-        ipp_attribute_t* attr =
-            ippFindAttribute(response, "printer-config-change-time", IPP_TAG_INTEGER);
-        stamp = attr ? std::uint64_t(ippGetInteger(attr, 0)) : 0;
-    }
+    const bool answers = response && cupsLastError() <= IPP_STATUS_OK_EVENTS_COMPLETE;
     ippDelete(response);
-    return stamp;
+    return answers;
 }
 
 std::unique_ptr<DeviceContext> ReadContext(const std::string& printer,
                                            const PrinterSettings& settings) {
-    const std::optional<std::uint64_t> stamp = ConfigStamp(printer);
-    if (!stamp)
+    if (!QueueAnswers(printer))
         return nullptr;
     const std::string queue = queueName(printer);
     const std::size_t slash = printer.find('/');
@@ -152,7 +146,6 @@ std::unique_ptr<DeviceContext> ReadContext(const std::string& printer,
         return nullptr;
     dc->printer = printer;
     dc->settings = settings;
-    dc->configStamp = *stamp;
     SetPrintableDots(*dc);
     return dc;
 }

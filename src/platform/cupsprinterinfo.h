@@ -2,16 +2,14 @@
 
 #include "printbackend.h"
 
-#include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 
 // What the CUPS scheduler says about one of its queues.
 namespace cups_info {
 
-// The queue's printer-config-change-time; empty when the queue cannot be asked.
-std::optional<std::uint64_t> ConfigStamp(const std::string& printer);
+// Whether the scheduler answers for the queue.
+bool QueueAnswers(const std::string& printer);
 
 // The queue's resolution and imageable area for the chosen paper and orientation;
 // null when the queue is gone or does not know the paper.

@@ -2,7 +2,6 @@
 
 #include <QPageLayout>
 #include <QTransform>
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -38,8 +37,9 @@ struct DeviceContext {
     int vertResDots = 0;
     int dpiX = 0;
     int dpiY = 0;
-    QPageLayout layout;           // paper, orientation and printable margins, for drawing
-    std::uint64_t configStamp = 0; // the printer's configuration this was made from
+    QPageLayout layout; // paper, orientation and printable margins, for drawing
+
+    virtual ~DeviceContext() = default;
 };
 
 int GetDeviceCaps(const DeviceContext& dc, int index);

@@ -10,6 +10,12 @@ FakePrinterSpec* FakeService::find(const std::string& name) {
     return nullptr;
 }
 
+namespace {
+struct FakeContext : DeviceContext {
+    std::uint64_t generation = 0;
+};
+} // namespace
+
 PrintBackend::Destinations FakePrintBackend::Enumerate() {
     if (service_->enumerationError)
         throw EOSError(service_->enumerationError->first, service_->enumerationError->second);
@@ -26,7 +32,7 @@ std::unique_ptr<DeviceContext> FakePrintBackend::CreateContext(const std::string
     if (!spec || spec->handleFails)
         return nullptr;
     ++service_->contextsMade;
-    auto dc = std::make_unique<DeviceContext>();
+    auto dc = std::make_unique<FakeContext>();
     dc->printer = printer;
     dc->settings = settings;
     const bool landscape = settings.orientation == poLandscape;
@@ -34,13 +40,14 @@ std::unique_ptr<DeviceContext> FakePrintBackend::CreateContext(const std::string
     dc->vertResDots = landscape ? spec->pageWidth : spec->pageHeight;
     dc->dpiX = spec->dpiX;
     dc->dpiY = spec->dpiY;
-    dc->configStamp = service_->generation;
+    dc->generation = service_->generation;
     return dc;
 }
 
 bool FakePrintBackend::IsCurrent(const DeviceContext& dc) {
     const FakePrinterSpec* spec = service_->find(dc.printer);
-    return spec && !spec->handleFails && dc.configStamp == service_->generation;
+    return spec && !spec->handleFails &&
+           static_cast<const FakeContext&>(dc).generation == service_->generation;
 }
 
 namespace {

@@ -71,16 +71,26 @@ bool AddPdfPrinter(const QString& name) {
 
 QString OutputFolder() { return folder(WithPdfPrinter) + "/out"; }
 
+namespace {
+int activeJobs() {
+    cups_job_t* jobs = nullptr;
+    const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, nullptr, 0, CUPS_WHICHJOBS_ACTIVE);
+    cupsFreeJobs(count, jobs);
+    return count;
+}
+} // namespace
+
 QStringList WaitForPdfs(int count, int timeoutMs) {
     QElapsedTimer timer;
     timer.start();
     QStringList found;
-    do {
-        found = QDir(OutputFolder()).entryList({"*.pdf"}, QDir::Files, QDir::Name);
-        if (found.size() >= count)
+    // A PDF is whole once the scheduler has finished its job.
+    for (;;) {
+        found = QDir(OutputFolder()).entryList({"*.pdf"}, QDir::Files, QDir::Time | QDir::Reversed);
+        if ((found.size() >= count && activeJobs() == 0) || timer.elapsed() >= timeoutMs)
             break;
         QThread::msleep(100);
-    } while (timer.elapsed() < timeoutMs);
+    }
     for (QString& name : found)
         name = OutputFolder() + "/" + name;
     return found;

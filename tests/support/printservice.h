@@ -20,7 +20,8 @@ bool Lpadmin(const QStringList& arguments, Scheduler scheduler = WithPdfPrinter)
 // Adds a PDF printer whose sheets land in OutputFolder().
 bool AddPdfPrinter(const QString& name);
 QString OutputFolder();
-// The PDFs in OutputFolder() once count of them have arrived, or after timeoutMs.
+// The PDFs in OutputFolder(), oldest first, once count of them have arrived whole,
+// or after timeoutMs.
 QStringList WaitForPdfs(int count, int timeoutMs = 20000);
 
 inline constexpr char printerName[] = "LanternfoldPDF";
