@@ -54,7 +54,9 @@ TUpDown* sizeUpDown(QWidget* parent, const char* name, QRect geometry) {
     return upDown;
 }
 
-QString qtext(const std::string& text) { return QString::fromStdString(text); }
+QString qtext(const std::string& text) {
+    return QString::fromStdString(text);
+}
 
 } // namespace
 
@@ -90,8 +92,8 @@ void TForm1::createControls() {
     StatusBar1->AddPanel(fc1_texts::rightsPanel, 350);
     StatusBar1->AddPanel(fc1_texts::versionPanel, 130);
     StatusBar1->AddPanel(fc1_texts::datePanel, 50);
-    StaticText1 = place(new QLabel("2.  Cookie Size in inches:", this), "StaticText1",
-                        {16, 176, 123, 17});
+    StaticText1 =
+        place(new QLabel("2.  Cookie Size in inches:", this), "StaticText1", {16, 176, 123, 17});
     StaticText2 = place(new QLabel("Width", this), "StaticText2", {32, 196, 32, 17});
     WEdit = readOnlyEdit(this, "WEdit", {72, 192, 57, 21}, "3.000");
     WUpDown = sizeUpDown(this, "WUpDown", {129, 192, 16, 21});
@@ -116,8 +118,8 @@ void TForm1::createControls() {
 
     ContinueButton = place(new QPushButton("Continue", this), "ContinueButton", {16, 368, 137, 25});
     ContinueButton->setVisible(false);
-    TypeRadioGroup = place(new TRadioGroup("3. Kind of Tag", this), "TypeRadioGroup",
-                           {168, 328, 417, 65});
+    TypeRadioGroup =
+        place(new TRadioGroup("3. Kind of Tag", this), "TypeRadioGroup", {168, 328, 417, 65});
     TypeRadioGroup->SetItems({"Oval/Circle"}, 3);
     TypeRadioGroup->SetItemIndex(0);
     TypeRadioGroup->setVisible(false);
@@ -155,9 +157,18 @@ void TForm1::connectHandlers() {
 }
 
 void TForm1::setTabOrder() {
-    const QList<QWidget*> stops{ExitButton,     PrintButton,  WEdit,          HEdit,
-                                PrinterSetupButton, TagsAcrossEdit, TagsDownEdit, AdRE,
-                                ContinueButton, TypeRadioGroup, InfoRichEdit, HoleCB1,
+    const QList<QWidget*> stops{ExitButton,
+                                PrintButton,
+                                WEdit,
+                                HEdit,
+                                PrinterSetupButton,
+                                TagsAcrossEdit,
+                                TagsDownEdit,
+                                AdRE,
+                                ContinueButton,
+                                TypeRadioGroup,
+                                InfoRichEdit,
+                                HoleCB1,
                                 SelectPrintColorButton};
     for (int i = 1; i < stops.size(); ++i)
         QWidget::setTabOrder(stops[i - 1], stops[i]);
@@ -212,12 +223,14 @@ void TForm1::FillAdText() {
 }
 
 void TForm1::WUpDownClick(QObject*, TUDBtnType) {
-    WEdit->setText(qtext(ThousandthsText(PositionToThousandths(std::int16_t(WUpDown->Position())))));
+    WEdit->setText(
+        qtext(ThousandthsText(PositionToThousandths(std::int16_t(WUpDown->Position())))));
     ShowCookieCounts();
 }
 
 void TForm1::HUpDownClick(QObject*, TUDBtnType) {
-    HEdit->setText(qtext(ThousandthsText(PositionToThousandths(std::int16_t(HUpDown->Position())))));
+    HEdit->setText(
+        qtext(ThousandthsText(PositionToThousandths(std::int16_t(HUpDown->Position())))));
     ShowCookieCounts();
 }
 
@@ -257,4 +270,6 @@ void TForm1::SelectPrintColorButtonClick(QObject*) {
         Printer().Canvas().Pen().SetColor(ColorDialog1->Color);
 }
 
-void TForm1::ExitButtonClick(QObject*) { close(); }
+void TForm1::ExitButtonClick(QObject*) {
+    close();
+}

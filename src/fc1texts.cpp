@@ -43,7 +43,9 @@ const QStringList closingLines{
 
 const char paperPageLine[] = "Visit www.brisquelle.example/paper for our paper craft programs.";
 
-QStringList withClosing(QStringList lines) { return lines + closingLines; }
+QStringList withClosing(QStringList lines) {
+    return lines + closingLines;
+}
 
 const std::array<AdVariant, adVariantCount>& variants() {
     static const std::array<AdVariant, adVariantCount> all{{
@@ -56,20 +58,20 @@ const std::array<AdVariant, adVariantCount>& variants() {
         {clGreen, withClosing({paperPageLine, "Brisquelle Place-Card Press",
                                "sets out and prints place cards for every table",
                                "as easily as this sheet of fortune cookies."})},
-        {clBlue, withClosing({"Visit www.brisquelle.example/banners to see the Banner Builder.",
-                              "",
+        {clBlue, withClosing({"Visit www.brisquelle.example/banners to see the Banner Builder.", "",
                               "Brisquelle, Inc. presents the Banner Builder,",
                               "which makes long banners from sheets of paper.",
                               "Letters of any size, one sheet after another,",
                               "with edges that line up when you join them,",
-                              "for parties, shops, classrooms and fairs.",
-                              ""})},
+                              "for parties, shops, classrooms and fairs.", ""})},
     }};
     return all;
 }
 
 } // namespace
 
-const AdVariant& AdVariantAt(int variant) { return variants().at(std::size_t(variant)); }
+const AdVariant& AdVariantAt(int variant) {
+    return variants().at(std::size_t(variant));
+}
 
 } // namespace fc1_texts

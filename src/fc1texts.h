@@ -9,7 +9,8 @@ namespace fc1_texts {
 
 QStringList InfoLines();
 
-inline const char rightsPanel[] = "(c) Brisquelle, Inc. All rights reserved.  www.brisquelle.example";
+inline const char rightsPanel[] =
+    "(c) Brisquelle, Inc. All rights reserved.  www.brisquelle.example";
 inline const char versionPanel[] = "Version 1.0a";
 inline const char datePanel[] = "03-08-2001";
 

@@ -13,7 +13,9 @@ void CreateTagKinds() {
                 "Rectangle", "Oval/Circle",     "Scalloped"};
 }
 
-std::string PrintLogPath() { return HomeFolder() + "/_~PrtCookies.Txt"; }
+std::string PrintLogPath() {
+    return HomeFolder() + "/_~PrtCookies.Txt";
+}
 
 namespace {
 
@@ -39,7 +41,8 @@ void PrintCookieSheet(std::int16_t widthPosition, std::int16_t lengthPosition,
     const CookieExtents dots = CookieDots(widthPosition, lengthPosition);
     log.Add("# of " + acrossText + " " + downText);
     log.Add("Cookie size in inches is W =" + widthText + " L =" + lengthText);
-    log.Add("Cookie size in dots is W =" + std::to_string(dots.W) + " L =" + std::to_string(dots.L));
+    log.Add("Cookie size in dots is W =" + std::to_string(dots.W) +
+            " L =" + std::to_string(dots.L));
 
     TPrinter& printer = Printer();
     TCanvas& canvas = printer.Canvas();

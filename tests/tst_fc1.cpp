@@ -186,17 +186,17 @@ void TestFc1::controls_data() {
     QTest::newRow("StaticText3") << "StaticText3" << QRect(32, 220, 37, 17) << "Length" << false;
     QTest::newRow("HEdit") << "HEdit" << QRect(72, 216, 57, 21) << "3.000" << true;
     QTest::newRow("HUpDown") << "HUpDown" << QRect(129, 216, 16, 21) << "" << false;
-    QTest::newRow("PrinterSetupButton") << "PrinterSetupButton" << QRect(16, 144, 129, 25)
-                                        << "1.  Printer Setup         " << true;
-    QTest::newRow("TagsAcrossEdit") << "TagsAcrossEdit" << QRect(16, 240, 129, 21)
-                                    << "Cookies Across = 2" << true;
-    QTest::newRow("TagsDownEdit") << "TagsDownEdit" << QRect(16, 264, 129, 21)
-                                  << "Cookies Down = 3" << true;
+    QTest::newRow("PrinterSetupButton")
+        << "PrinterSetupButton" << QRect(16, 144, 129, 25) << "1.  Printer Setup         " << true;
+    QTest::newRow("TagsAcrossEdit")
+        << "TagsAcrossEdit" << QRect(16, 240, 129, 21) << "Cookies Across = 2" << true;
+    QTest::newRow("TagsDownEdit") << "TagsDownEdit" << QRect(16, 264, 129, 21) << "Cookies Down = 3"
+                                  << true;
     QTest::newRow("AdRE") << "AdRE" << QRect(0, 0, 592, 368) << "" << true;
-    QTest::newRow("ContinueButton") << "ContinueButton" << QRect(16, 368, 137, 25) << "Continue"
-                                    << true;
-    QTest::newRow("TypeRadioGroup") << "TypeRadioGroup" << QRect(168, 328, 417, 65)
-                                    << "3. Kind of Tag" << true;
+    QTest::newRow("ContinueButton")
+        << "ContinueButton" << QRect(16, 368, 137, 25) << "Continue" << true;
+    QTest::newRow("TypeRadioGroup")
+        << "TypeRadioGroup" << QRect(168, 328, 417, 65) << "3. Kind of Tag" << true;
     QTest::newRow("InfoRichEdit") << "InfoRichEdit" << QRect(168, 0, 417, 305) << "" << true;
     QTest::newRow("HoleCB1") << "HoleCB1" << QRect(168, 312, 113, 17) << "Print Tabs" << true;
     QTest::newRow("SelectPrintColorButton") << "SelectPrintColorButton" << QRect(16, 288, 129, 17)
@@ -503,9 +503,12 @@ void TestFc1::errorBoxText() {
 void TestFc1::applicationTitle_data() {
     QTest::addColumn<QString>("program");
     QTest::addColumn<QString>("title");
-    QTest::newRow("installed") << "/usr/bin/lanternfold" << "Lanternfold";
-    QTest::newRow("upper case with extension") << "C:/APPS/LANTERNFOLD.EXE" << "Lanternfold";
-    QTest::newRow("test program") << "./tst_fc1" << "Tst_fc1";
+    QTest::newRow("installed") << "/usr/bin/lanternfold"
+                               << "Lanternfold";
+    QTest::newRow("upper case with extension") << "C:/APPS/LANTERNFOLD.EXE"
+                                               << "Lanternfold";
+    QTest::newRow("test program") << "./tst_fc1"
+                                  << "Tst_fc1";
 }
 
 void TestFc1::applicationTitle() {
@@ -515,10 +518,8 @@ void TestFc1::applicationTitle() {
 
 void TestFc1::adVariants() {
     makeForm();
-    const QMap<QRgb, int> lineCounts{{qRgb(255, 0, 0), 10},
-                                     {qRgb(0, 0, 0), 9},
-                                     {qRgb(0, 128, 0), 10},
-                                     {qRgb(0, 0, 255), 14}};
+    const QMap<QRgb, int> lineCounts{
+        {qRgb(255, 0, 0), 10}, {qRgb(0, 0, 0), 9}, {qRgb(0, 128, 0), 10}, {qRgb(0, 0, 255), 14}};
     QMap<QRgb, int> seen;
     for (int fill = 0; fill < 400; ++fill) {
         form_->FillAdText();
@@ -528,10 +529,10 @@ void TestFc1::adVariants() {
         const QStringList lines = panelLines(*form_->AdRE);
         QCOMPARE(lines.size(), lineCounts[colour]);
         const int n = lines.size();
-        QCOMPARE(lines.mid(n - 5), (QStringList{"Brisquelle Freeware development is paid for by your",
-                                               "orders of Brisquelle products, Thank you.", "",
-                                               "Wait for Printing to complete, before pressing Continue.",
-                                               ""}));
+        QCOMPARE(lines.mid(n - 5),
+                 (QStringList{"Brisquelle Freeware development is paid for by your",
+                              "orders of Brisquelle products, Thank you.", "",
+                              "Wait for Printing to complete, before pressing Continue.", ""}));
         if (colour == qRgb(0, 0, 255))
             QCOMPARE(lines.mid(7, 2), (QStringList{"", ""}));
         if (n == 10)

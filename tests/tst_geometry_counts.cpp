@@ -50,17 +50,22 @@ void TestGeometryCounts::counts_data() {
     QTest::addColumn<int>("L");
     QTest::addColumn<QString>("across");
     QTest::addColumn<QString>("down");
-    QTest::newRow("600 dpi default") << 600 << 600 << 4800 << 6400 << 48 << 48 << 1800 << 1800
-                                     << "Cookies Across = 2" << "Cookies Down = 3";
-    QTest::newRow("2 by 3 inches") << 600 << 600 << 4800 << 6400 << 32 << 48 << 1200 << 1800
-                                   << "Cookies Across = 2" << "Cookies Down = 5";
+    QTest::newRow("600 dpi default")
+        << 600 << 600 << 4800 << 6400 << 48 << 48 << 1800 << 1800 << "Cookies Across = 2"
+        << "Cookies Down = 3";
+    QTest::newRow("2 by 3 inches")
+        << 600 << 600 << 4800 << 6400 << 32 << 48 << 1200 << 1800 << "Cookies Across = 2"
+        << "Cookies Down = 5";
     // W takes the resolution across and L the one down.
-    QTest::newRow("300 x 600 dpi") << 300 << 600 << 2400 << 6400 << 32 << 48 << 600 << 1800
-                                   << "Cookies Across = 1" << "Cookies Down = 10";
-    QTest::newRow("width cut to a dot") << 300 << 300 << 2400 << 3300 << 9 << 48 << 168 << 900
-                                        << "Cookies Across = 2" << "Cookies Down = 19";
-    QTest::newRow("longer than the page") << 600 << 600 << 4000 << 6400 << 48 << 128 << 1800
-                                          << 4800 << "Cookies Across = 0" << "Cookies Down = 3";
+    QTest::newRow("300 x 600 dpi")
+        << 300 << 600 << 2400 << 6400 << 32 << 48 << 600 << 1800 << "Cookies Across = 1"
+        << "Cookies Down = 10";
+    QTest::newRow("width cut to a dot")
+        << 300 << 300 << 2400 << 3300 << 9 << 48 << 168 << 900 << "Cookies Across = 2"
+        << "Cookies Down = 19";
+    QTest::newRow("longer than the page")
+        << 600 << 600 << 4000 << 6400 << 48 << 128 << 1800 << 4800 << "Cookies Across = 0"
+        << "Cookies Down = 3";
 }
 
 void TestGeometryCounts::counts() {
@@ -75,7 +80,8 @@ void TestGeometryCounts::counts() {
     PrtPageWidth = pageWidth;
     PrtPageHeight = pageHeight;
 
-    const CookieExtents dots = CookieDots(std::int16_t(widthPosition), std::int16_t(lengthPosition));
+    const CookieExtents dots =
+        CookieDots(std::int16_t(widthPosition), std::int16_t(lengthPosition));
     QTEST(int(dots.W), "W");
     QTEST(int(dots.L), "L");
     const CookieCountTexts texts = CookieCounts(dots.W, dots.L);
@@ -101,7 +107,8 @@ void TestGeometryCounts::countsFailWithoutDots() {
     PrtDpiX = PrtDpiY = dpi;
     PrtPageWidth = PrtPageHeight = 0;
 
-    const CookieExtents dots = CookieDots(std::int16_t(widthPosition), std::int16_t(lengthPosition));
+    const CookieExtents dots =
+        CookieDots(std::int16_t(widthPosition), std::int16_t(lengthPosition));
     QTEST(int(dots.W), "W");
     QTEST(int(dots.L), "L");
     try {

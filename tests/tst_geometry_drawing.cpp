@@ -95,8 +95,8 @@ void TestGeometryDrawing::cells_data() {
     QTest::newRow("exact fits") << 300 << 300 << 900 << 600
                                 << "0,0 0,300 | 300,0 300,300 | 600,0 600,300 |";
     QTest::newRow("one dot short") << 300 << 300 << 899 << 600 << "0,0 0,300 | 300,0 300,300 |";
-    QTest::newRow("cells below each other step by W") << 600 << 900 << 1800 << 1300
-                                                      << "0,0 0,600 | 900,0 900,600 |";
+    QTest::newRow("cells below each other step by W")
+        << 600 << 900 << 1800 << 1300 << "0,0 0,600 | 900,0 900,600 |";
     QTest::newRow("zero width draws nothing") << 0 << 300 << 900 << 600 << "";
     QTest::newRow("zero length draws nothing") << 300 << 0 << 900 << 600 << "";
 }
@@ -159,15 +159,15 @@ void TestGeometryDrawing::truncation() {
 void TestGeometryDrawing::tabsOff() {
     const QStringList calls = cookieCalls(900, 900, false);
     QCOMPARE(calls.mid(9), (QStringList{
-                                "Pen.Style=psSolid",
-                                "Arc 0,0,900,900 0,0 0,810 psSolid",
-                                "Arc 0,0,900,900 0,810 90,900 psSolid",
-                                "Pen.Style=psSolid",
-                                "Arc 0,0,900,900 90,900 810,900 psSolid",
-                                "Arc 0,0,900,900 810,900 900,810 psSolid",
-                                "Pen.Style=psSolid",
-                                "Arc 0,0,900,900 900,810 0,0 psSolid",
-                            }));
+                               "Pen.Style=psSolid",
+                               "Arc 0,0,900,900 0,0 0,810 psSolid",
+                               "Arc 0,0,900,900 0,810 90,900 psSolid",
+                               "Pen.Style=psSolid",
+                               "Arc 0,0,900,900 90,900 810,900 psSolid",
+                               "Arc 0,0,900,900 810,900 900,810 psSolid",
+                               "Pen.Style=psSolid",
+                               "Arc 0,0,900,900 900,810 0,0 psSolid",
+                           }));
 }
 
 void TestGeometryDrawing::penColourUntouched() {

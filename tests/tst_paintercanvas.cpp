@@ -37,7 +37,9 @@ bool inkNear(const QImage& image, QPointF p, int radius) {
 // The oval of the cell at the origin: W down, L across.
 struct Oval {
     double W, L;
-    QPointF at(double t) const { return {L / 2 + L / 2 * std::cos(t), W / 2 - W / 2 * std::sin(t)}; }
+    QPointF at(double t) const {
+        return {L / 2 + L / 2 * std::cos(t), W / 2 - W / 2 * std::sin(t)};
+    }
     // Where the ray from the centre through p meets the oval.
     double angleOfRay(QPointF p) const {
         return std::atan2(-(p.y() - W / 2) * (L / 2), (p.x() - L / 2) * (W / 2));
@@ -120,17 +122,17 @@ void TestPainterCanvas::arcSweep_data() {
     QTest::addColumn<QPoint>("end");
     QTest::addColumn<double>("startDegrees");
     QTest::addColumn<double>("spanDegrees");
-    QTest::newRow("circle, quarter") << QRect(0, 0, 200, 200) << QPoint(200, 100) << QPoint(100, 0)
-                                     << 0.0 << 90.0;
-    QTest::newRow("counter-clockwise the long way") << QRect(0, 0, 200, 200) << QPoint(100, 0)
-                                                    << QPoint(200, 100) << 90.0 << 270.0;
-    QTest::newRow("points off the ellipse") << QRect(0, 0, 200, 200) << QPoint(1000, 100)
-                                            << QPoint(100, 50) << 0.0 << 90.0;
-    QTest::newRow("same point: whole ellipse") << QRect(0, 0, 200, 200) << QPoint(10, 10)
-                                               << QPoint(10, 10) << 135.0 << 360.0;
+    QTest::newRow("circle, quarter")
+        << QRect(0, 0, 200, 200) << QPoint(200, 100) << QPoint(100, 0) << 0.0 << 90.0;
+    QTest::newRow("counter-clockwise the long way")
+        << QRect(0, 0, 200, 200) << QPoint(100, 0) << QPoint(200, 100) << 90.0 << 270.0;
+    QTest::newRow("points off the ellipse")
+        << QRect(0, 0, 200, 200) << QPoint(1000, 100) << QPoint(100, 50) << 0.0 << 90.0;
+    QTest::newRow("same point: whole ellipse")
+        << QRect(0, 0, 200, 200) << QPoint(10, 10) << QPoint(10, 10) << 135.0 << 360.0;
     // A ray at 45 degrees on a 2:1 ellipse meets it at the parametric angle 63.43.
-    QTest::newRow("ray angle is not the parameter") << QRect(0, 0, 400, 200) << QPoint(300, 0)
-                                                    << QPoint(0, 100) << 63.4349 << 116.5651;
+    QTest::newRow("ray angle is not the parameter")
+        << QRect(0, 0, 400, 200) << QPoint(300, 0) << QPoint(0, 100) << 63.4349 << 116.5651;
 }
 
 void TestPainterCanvas::arcSweep() {
@@ -139,9 +141,9 @@ void TestPainterCanvas::arcSweep() {
     QFETCH(QPoint, end);
     QFETCH(double, startDegrees);
     QFETCH(double, spanDegrees);
-    const ArcSweep sweep = ArcSweepFor(box.left(), box.top(), box.left() + box.width(),
-                                       box.top() + box.height(), start.x(), start.y(), end.x(),
-                                       end.y());
+    const ArcSweep sweep =
+        ArcSweepFor(box.left(), box.top(), box.left() + box.width(), box.top() + box.height(),
+                    start.x(), start.y(), end.x(), end.y());
     QVERIFY2(std::abs(std::remainder(sweep.startDegrees - startDegrees, 360.0)) < 1e-3,
              qPrintable(QString::number(sweep.startDegrees)));
     QVERIFY2(std::abs(sweep.spanDegrees - spanDegrees) < 1e-3,
@@ -161,15 +163,22 @@ void TestPainterCanvas::templateOnPixels() {
     const QImage image = render(W, L, L, W, true);
     const QList<QPointF> mustInk{
         // where the oval touches the cell's edges
-        {L / 2.0, 0}, {L / 2.0, double(W)}, {0, W / 2.0}, {double(L), W / 2.0},
+        {L / 2.0, 0},
+        {L / 2.0, double(W)},
+        {0, W / 2.0},
+        {double(L), W / 2.0},
         // the diamond's corners
-        {double(L / 2), double(W / 4)}, {double(L), double(W / 2)},
-        {double(L / 2), double(3 * (W / 4))}, {0, double(W / 2)},
+        {double(L / 2), double(W / 4)},
+        {double(L), double(W / 2)},
+        {double(L / 2), double(3 * (W / 4))},
+        {0, double(W / 2)},
         // the tabs' corners
-        {0, double(W)}, {double(L), double(W)},
+        {0, double(W)},
+        {double(L), double(W)},
     };
     for (const QPointF& p : mustInk)
-        QVERIFY2(inkNear(image, p, 2), qPrintable(QString("no ink at %1,%2").arg(p.x()).arg(p.y())));
+        QVERIFY2(inkNear(image, p, 2),
+                 qPrintable(QString("no ink at %1,%2").arg(p.x()).arg(p.y())));
 
     // The centre fold is dashed: mostly ink, with gaps.
     int foldInk = 0;
@@ -179,7 +188,9 @@ void TestPainterCanvas::templateOnPixels() {
     QVERIFY2(foldShare > 0.5 && foldShare < 0.9, qPrintable(QString::number(foldShare)));
 }
 
-void TestPainterCanvas::tabsCloseOnTheOval_data() { templateOnPixels_data(); }
+void TestPainterCanvas::tabsCloseOnTheOval_data() {
+    templateOnPixels_data();
+}
 
 void TestPainterCanvas::tabsCloseOnTheOval() {
     QFETCH(int, W);
@@ -193,10 +204,14 @@ void TestPainterCanvas::tabsCloseOnTheOval() {
         QPointF rayFrom, rayTo, tabEndA, tabEndB;
     };
     const QList<Stretch> stretches{
-        {{0, W - W / 10.0}, {double(L / 10), double(W)},
-         {double(L / 9), double(W - 9 * W / 48)}, {double(9 * L / 48), double(W - W / 9)}},
-        {{double(L - L / 10), double(W)}, {double(L), double(W - W / 10)},
-         {double(L - 9 * L / 48), double(W - W / 9)}, {double(L - L / 9), double(W - 9 * W / 48)}},
+        {{0, W - W / 10.0},
+         {double(L / 10), double(W)},
+         {double(L / 9), double(W - 9 * W / 48)},
+         {double(9 * L / 48), double(W - W / 9)}},
+        {{double(L - L / 10), double(W)},
+         {double(L), double(W - W / 10)},
+         {double(L - 9 * L / 48), double(W - W / 9)},
+         {double(L - L / 9), double(W - 9 * W / 48)}},
     };
     for (const Stretch& s : stretches) {
         const QPointF from = oval.onRay(s.rayFrom);
@@ -222,7 +237,8 @@ void TestPainterCanvas::tabsCloseOnTheOval() {
 
 void TestPainterCanvas::ovalWithoutTabsIsClosed() {
     for (const QSize cell : {QSize(900, 900), QSize(900, 600), QSize(300, 1200)}) {
-        const QImage image = render(cell.height(), cell.width(), cell.width(), cell.height(), false);
+        const QImage image =
+            render(cell.height(), cell.width(), cell.width(), cell.height(), false);
         const Oval oval{double(cell.height()), double(cell.width())};
         QCOMPARE(inkedShare(image, oval, 0, 2 * pi), 1.0);
     }

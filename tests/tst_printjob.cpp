@@ -33,7 +33,9 @@ QString failureOf(const Job& job) {
     return {};
 }
 
-QByteArray crlf(const QStringList& lines) { return (lines.join("\r\n") + "\r\n").toUtf8(); }
+QByteArray crlf(const QStringList& lines) {
+    return (lines.join("\r\n") + "\r\n").toUtf8();
+}
 
 QStringList columnLines(int n) {
     QStringList lines;
@@ -104,9 +106,9 @@ void TestPrintJob::cleanup() {
 }
 
 void TestPrintJob::tagKinds() {
-    QCOMPARE(TagKinds, (std::vector<std::string>{"Standard", "Rounded Corners", "Curved Ends",
-                                                 "Bow Tie", "Rectangle", "Oval/Circle",
-                                                 "Scalloped"}));
+    QCOMPARE(TagKinds,
+             (std::vector<std::string>{"Standard", "Rounded Corners", "Curved Ends", "Bow Tie",
+                                       "Rectangle", "Oval/Circle", "Scalloped"}));
 }
 
 void TestPrintJob::defaultExample() {

@@ -41,8 +41,8 @@ constexpr int renderDpi = 50;
 // The page as poppler renders it.
 QImage renderPage(const QString& pdf) {
     const QString base = QDir::tempPath() + "/lanternfold-page";
-    QProcess::execute("pdftoppm", {"-r", QString::number(renderDpi), "-gray", "-png",
-                                   "-singlefile", pdf, base});
+    QProcess::execute(
+        "pdftoppm", {"-r", QString::number(renderDpi), "-gray", "-png", "-singlefile", pdf, base});
     return QImage(base + ".png");
 }
 
@@ -105,7 +105,8 @@ void TestPrintJobCups::oneJobOnePage() {
     QCOMPARE(page.size(), QSize(414, 585)); // A4 at 50 dpi, rounded up
     const QRect ink = inkBounds(page);
     const QRect cookies(0, 0, 2 * 3 * renderDpi, 3 * 3 * renderDpi);
-    QVERIFY2(std::abs(ink.left() - cookies.left()) <= 1 && std::abs(ink.top() - cookies.top()) <= 1 &&
+    QVERIFY2(std::abs(ink.left() - cookies.left()) <= 1 &&
+                 std::abs(ink.top() - cookies.top()) <= 1 &&
                  std::abs(ink.right() - cookies.right()) <= 2 &&
                  std::abs(ink.bottom() - cookies.bottom()) <= 2,
              qPrintable(QString("ink from %1,%2 to %3,%4")
@@ -116,7 +117,7 @@ void TestPrintJobCups::oneJobOnePage() {
 
     const QStringList lines = QString::fromUtf8(home_->readLog()).split("\r\n");
     QCOMPARE(lines.mid(0, 4), (QStringList{"LanternfoldPDF", "Standard",
-                                          "Printable area is X =2479 Y =3508", "dpi =300"}));
+                                           "Printable area is X =2479 Y =3508", "dpi =300"}));
     QCOMPARE(lines[6], QString("Cookie size in dots is W =900 L =900"));
     QCOMPARE(lines.count("Finished drawing a column to printer."), 2479 / 900);
 

@@ -16,7 +16,9 @@ struct Metrics {
     }
 };
 
-Metrics current() { return {PrtName, PrtPageWidth, PrtPageHeight, PrtDpiX, PrtDpiY}; }
+Metrics current() {
+    return {PrtName, PrtPageWidth, PrtPageHeight, PrtDpiX, PrtDpiY};
+}
 
 void setCurrent(const Metrics& m) {
     PrtName = m.name;

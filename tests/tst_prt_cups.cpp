@@ -74,9 +74,11 @@ void TestPrtCups::followsTheQueueDefaults_data() {
     QTest::addColumn<QString>("restore");
     QTest::addColumn<QString>("expected");
     // Letter is 612 x 792 points.
-    QTest::newRow("Letter paper") << "PageSize=Letter" << "PageSize=A4"
+    QTest::newRow("Letter paper") << "PageSize=Letter"
+                                  << "PageSize=A4"
                                   << "LanternfoldPDF 2550x3300 300x300dpi";
-    QTest::newRow("600 dpi") << "Resolution=600dpi" << "Resolution=300dpi"
+    QTest::newRow("600 dpi") << "Resolution=600dpi"
+                             << "Resolution=300dpi"
                              << "LanternfoldPDF 4958x7017 600x600dpi";
 }
 

@@ -23,13 +23,16 @@ QToolButton* arrowButton(QWidget* parent, Qt::ArrowType arrow) {
 } // namespace
 
 TUpDown::TUpDown(QWidget* parent)
-    : QWidget(parent), up_(arrowButton(this, Qt::UpArrow)), down_(arrowButton(this, Qt::DownArrow)) {
+    : QWidget(parent), up_(arrowButton(this, Qt::UpArrow)),
+      down_(arrowButton(this, Qt::DownArrow)) {
     setFocusPolicy(Qt::ClickFocus);
     connect(up_, &QToolButton::clicked, this, [this] { Step(btNext); });
     connect(down_, &QToolButton::clicked, this, [this] { Step(btPrev); });
 }
 
-void TUpDown::SetPosition(int value) { position_ = std::clamp(value, min_, max_); }
+void TUpDown::SetPosition(int value) {
+    position_ = std::clamp(value, min_, max_);
+}
 
 void TUpDown::Step(TUDBtnType button) {
     const int next = std::clamp(position_ + (button == btNext ? 1 : -1), min_, max_);
@@ -70,14 +73,18 @@ void TRadioGroup::SetItems(const QStringList& items, int columns) {
     }
 }
 
-int TRadioGroup::ItemIndex() const { return buttons_->checkedId(); }
+int TRadioGroup::ItemIndex() const {
+    return buttons_->checkedId();
+}
 
 void TRadioGroup::SetItemIndex(int index) {
     if (QAbstractButton* button = buttons_->button(index))
         button->setChecked(true);
 }
 
-TStatusBar::TStatusBar(QWidget* parent) : QWidget(parent) { setFocusPolicy(Qt::NoFocus); }
+TStatusBar::TStatusBar(QWidget* parent) : QWidget(parent) {
+    setFocusPolicy(Qt::NoFocus);
+}
 
 void TStatusBar::AddPanel(const QString& text, int width) {
     auto* panel = new QLabel(text, this);
@@ -88,7 +95,9 @@ void TStatusBar::AddPanel(const QString& text, int width) {
     layoutPanels();
 }
 
-void TStatusBar::resizeEvent(QResizeEvent*) { layoutPanels(); }
+void TStatusBar::resizeEvent(QResizeEvent*) {
+    layoutPanels();
+}
 
 void TStatusBar::layoutPanels() {
     int left = 0;

@@ -10,7 +10,8 @@ PrintBackend::Destinations CupsBackend::Enumerate() {
     cups_dest_t* dests = nullptr;
     const int count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
     const ipp_status_t status = cupsLastError();
-    if (count == 0 && status > IPP_STATUS_OK_EVENTS_COMPLETE && status != IPP_STATUS_ERROR_NOT_FOUND) {
+    if (count == 0 && status > IPP_STATUS_OK_EVENTS_COMPLETE &&
+        status != IPP_STATUS_ERROR_NOT_FOUND) {
         const char* text = cupsLastErrorString();
         throw EOSError(int(status), text && *text ? text : ippErrorString(status));
     }

@@ -14,7 +14,9 @@ constexpr qint64 chunkBytes = 64 * 1024;
                    cupsLastErrorString());
 }
 
-std::string queueName(const std::string& printer) { return printer.substr(0, printer.find('/')); }
+std::string queueName(const std::string& printer) {
+    return printer.substr(0, printer.find('/'));
+}
 
 // Create-Job asked of the scheduler itself, so that a refusal carries its own words.
 int createJob(const std::string& queue, const std::string& title, int optionCount,

@@ -16,7 +16,9 @@ namespace {
 
 constexpr double hundredthsMmPerPoint = 2540.0 / 72;
 
-std::string queueName(const std::string& printer) { return printer.substr(0, printer.find('/')); }
+std::string queueName(const std::string& printer) {
+    return printer.substr(0, printer.find('/'));
+}
 
 std::string printerUri(const std::string& queue) {
     char uri[HTTP_MAX_URI];
@@ -69,8 +71,8 @@ std::unique_ptr<DeviceContext> fromPpd(ppd_file_t* ppd, const cups_dest_t* dest,
     ppdMarkDefaults(ppd);
     if (dest)
         cupsMarkOptions(ppd, dest->num_options, dest->options);
-    const std::string paper = settings.paperKey.empty() ? markedChoice(ppd, "PageSize")
-                                                        : settings.paperKey;
+    const std::string paper =
+        settings.paperKey.empty() ? markedChoice(ppd, "PageSize") : settings.paperKey;
     const ppd_size_t* size = ppdPageSize(ppd, paper.c_str());
     if (!size)
         return nullptr;
@@ -109,8 +111,8 @@ std::unique_ptr<DeviceContext> fromIpp(cups_dest_t* dest, const PrinterSettings&
         return nullptr;
     const auto pts = [](int hundredthsMm) { return hundredthsMm / hundredthsMmPerPoint; };
     const QMarginsF margins(pts(size.left), pts(size.top), pts(size.right), pts(size.bottom));
-    dc->layout = PageLayoutFor(size.media, pts(size.width), pts(size.length), margins,
-                               settings.orientation);
+    dc->layout =
+        PageLayoutFor(size.media, pts(size.width), pts(size.length), margins, settings.orientation);
     return dc;
 }
 
@@ -168,9 +170,8 @@ QPageLayout PageLayoutFor(const std::string& paperKey, double widthPoints, doubl
                           QString::fromStdString(paperKey), QPageSize::FuzzyMatch);
     const QMarginsF& m = portraitMarginsPoints;
     // Landscape turns the sheet a quarter counter-clockwise: its top is the portrait's right.
-    const QMarginsF margins = orientation == poLandscape
-                                  ? QMarginsF(m.top(), m.right(), m.bottom(), m.left())
-                                  : m;
+    const QMarginsF margins =
+        orientation == poLandscape ? QMarginsF(m.top(), m.right(), m.bottom(), m.left()) : m;
     return QPageLayout(paper,
                        orientation == poLandscape ? QPageLayout::Landscape : QPageLayout::Portrait,
                        margins, QPageLayout::Point, QMarginsF());

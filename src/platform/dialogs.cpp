@@ -67,7 +67,9 @@ bool runPrintDialog(QWidget* owner) {
 
 } // namespace
 
-void TPrinterSetupDialog::SetRunner(Runner runner) { printerSetupRunner() = std::move(runner); }
+void TPrinterSetupDialog::SetRunner(Runner runner) {
+    printerSetupRunner() = std::move(runner);
+}
 
 bool TPrinterSetupDialog::Execute() {
     if (printerSetupRunner())
@@ -75,7 +77,9 @@ bool TPrinterSetupDialog::Execute() {
     return runPrintDialog(owner_);
 }
 
-void TColorDialog::SetRunner(Runner runner) { colorRunner() = std::move(runner); }
+void TColorDialog::SetRunner(Runner runner) {
+    colorRunner() = std::move(runner);
+}
 
 bool TColorDialog::Execute() {
     if (colorRunner())

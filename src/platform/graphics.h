@@ -9,9 +9,15 @@ using TColor = std::uint32_t;
 constexpr TColor RGB(int red, int green, int blue) {
     return TColor(red & 0xFF) | TColor(green & 0xFF) << 8 | TColor(blue & 0xFF) << 16;
 }
-constexpr int GetRValue(TColor c) { return int(c & 0xFF); }
-constexpr int GetGValue(TColor c) { return int(c >> 8 & 0xFF); }
-constexpr int GetBValue(TColor c) { return int(c >> 16 & 0xFF); }
+constexpr int GetRValue(TColor c) {
+    return int(c & 0xFF);
+}
+constexpr int GetGValue(TColor c) {
+    return int(c >> 8 & 0xFF);
+}
+constexpr int GetBValue(TColor c) {
+    return int(c >> 16 & 0xFF);
+}
 
 constexpr TColor clBlack = RGB(0, 0, 0);
 constexpr TColor clRed = RGB(255, 0, 0);
@@ -40,7 +46,9 @@ public:
     void SetStyle(TPenStyle style);
     void SetColor(TColor color);
 
-    void SetOnChange(std::function<void(TPenProperty)> onChange) { onChange_ = std::move(onChange); }
+    void SetOnChange(std::function<void(TPenProperty)> onChange) {
+        onChange_ = std::move(onChange);
+    }
 
 private:
     void changed(TPenProperty what);

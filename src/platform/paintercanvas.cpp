@@ -51,7 +51,9 @@ QVector<qreal> DashPatternFor(TPenStyle style, int dotsPerInch, int penWidthDots
     return {};
 }
 
-PainterCanvas::~PainterCanvas() { Detach(); }
+PainterCanvas::~PainterCanvas() {
+    Detach();
+}
 
 void PainterCanvas::Attach(QPaintDevice& device, int dotsPerInch, const QTransform& dotToDevice) {
     Detach();

@@ -90,7 +90,9 @@ void TPrinter::SetSettings(const PrinterSettings& settings) {
     }
 }
 
-const std::string& TPrinter::currentName() { return printers_[PrinterIndex()]; }
+const std::string& TPrinter::currentName() {
+    return printers_[PrinterIndex()];
+}
 
 const DeviceContext& TPrinter::Handle() {
     if (document_)
@@ -105,9 +107,13 @@ const DeviceContext& TPrinter::Handle() {
     return *handle_;
 }
 
-int TPrinter::PageWidth() { return GetDeviceCaps(Handle(), HORZRES); }
+int TPrinter::PageWidth() {
+    return GetDeviceCaps(Handle(), HORZRES);
+}
 
-int TPrinter::PageHeight() { return GetDeviceCaps(Handle(), VERTRES); }
+int TPrinter::PageHeight() {
+    return GetDeviceCaps(Handle(), VERTRES);
+}
 
 void TPrinter::BeginDoc(const std::string& title) {
     refuseWhilePrinting();
@@ -154,4 +160,6 @@ TPrinter& Printer() {
     return *printer;
 }
 
-void SetPrinter(std::unique_ptr<TPrinter> printer) { programPrinter() = std::move(printer); }
+void SetPrinter(std::unique_ptr<TPrinter> printer) {
+    programPrinter() = std::move(printer);
+}

@@ -10,7 +10,9 @@ std::mt19937& generator() {
 }
 } // namespace
 
-void RandSeed(std::uint32_t seed) { generator().seed(seed); }
+void RandSeed(std::uint32_t seed) {
+    generator().seed(seed);
+}
 
 int Random(int range) {
     if (range <= 0)

@@ -59,8 +59,8 @@ void TStringList::SaveToFile(const std::string& path) const {
     std::string bytes;
     for (const std::string& line : lines_)
         bytes += line + "\r\n";
-    const bool written = fchmod(fd, newFileMode & ~currentUmask()) == 0 && writeAll(fd, bytes) &&
-                         fsync(fd) == 0;
+    const bool written =
+        fchmod(fd, newFileMode & ~currentUmask()) == 0 && writeAll(fd, bytes) && fsync(fd) == 0;
     if (close(fd) != 0 || !written) {
         unlink(temporary.c_str());
         throw EWriteError();
@@ -71,4 +71,6 @@ void TStringList::SaveToFile(const std::string& path) const {
     }
 }
 
-std::string HomeFolder() { return QDir::homePath().toStdString(); }
+std::string HomeFolder() {
+    return QDir::homePath().toStdString();
+}

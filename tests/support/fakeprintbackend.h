@@ -43,7 +43,7 @@ struct FakeService {
     std::optional<std::pair<int, std::string>> enumerationError;
     std::uint64_t generation = 0; // bump to mark a change of the printers' configuration
     int contextsMade = 0;
-    std::deque<FakeDocument> documents; // a deque: an open page never moves
+    std::deque<FakeDocument> documents;   // a deque: an open page never moves
     std::function<void()> whileFinishing; // runs inside Finish, after the abort check
 
     FakePrinterSpec* find(const std::string& name);
@@ -51,7 +51,8 @@ struct FakeService {
 
 class FakePrintBackend : public PrintBackend {
 public:
-    explicit FakePrintBackend(std::shared_ptr<FakeService> service) : service_(std::move(service)) {}
+    explicit FakePrintBackend(std::shared_ptr<FakeService> service)
+        : service_(std::move(service)) {}
 
     Destinations Enumerate() override;
     std::unique_ptr<DeviceContext> CreateContext(const std::string& printer,

@@ -5,7 +5,9 @@
 #include <QProcess>
 #include <unistd.h>
 
-TestHome::TestHome() : oldHome_(qgetenv("HOME")) { qputenv("HOME", dir_.path().toLocal8Bit()); }
+TestHome::TestHome() : oldHome_(qgetenv("HOME")) {
+    qputenv("HOME", dir_.path().toLocal8Bit());
+}
 
 TestHome::~TestHome() {
     if (mounted_)
@@ -25,8 +27,8 @@ void TestHome::writeLog(const QByteArray& bytes) const {
 }
 
 QStringList TestHome::strayFiles() const {
-    QStringList names = QDir(path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot |
-                                               QDir::Hidden);
+    QStringList names =
+        QDir(path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
     names.removeAll("_~PrtCookies.Txt");
     names.removeAll("filler");
     return names;

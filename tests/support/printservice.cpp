@@ -11,7 +11,9 @@
 namespace print_service {
 namespace {
 
-QString root() { return qEnvironmentVariable("LANTERNFOLD_PRINT_SERVICE"); }
+QString root() {
+    return qEnvironmentVariable("LANTERNFOLD_PRINT_SERVICE");
+}
 
 QString folder(Scheduler scheduler) {
     switch (scheduler) {
@@ -25,7 +27,9 @@ QString folder(Scheduler scheduler) {
     return {};
 }
 
-QString script() { return qEnvironmentVariable("LANTERNFOLD_PRINT_SERVICE_SCRIPT"); }
+QString script() {
+    return qEnvironmentVariable("LANTERNFOLD_PRINT_SERVICE_SCRIPT");
+}
 
 bool run(const QString& program, const QStringList& arguments, Scheduler scheduler) {
     QProcess process;
@@ -53,7 +57,9 @@ QString UnavailableReason() {
     return {};
 }
 
-QString Socket(Scheduler scheduler) { return folder(scheduler) + "/cups.sock"; }
+QString Socket(Scheduler scheduler) {
+    return folder(scheduler) + "/cups.sock";
+}
 
 void Use(Scheduler scheduler) {
     const QByteArray socket = Socket(scheduler).toLocal8Bit();
@@ -69,7 +75,9 @@ bool AddPdfPrinter(const QString& name) {
     return run(script(), {"add-pdf", folder(WithPdfPrinter), name}, WithPdfPrinter);
 }
 
-QString OutputFolder() { return folder(WithPdfPrinter) + "/out"; }
+QString OutputFolder() {
+    return folder(WithPdfPrinter) + "/out";
+}
 
 namespace {
 int activeJobs() {

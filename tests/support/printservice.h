@@ -33,5 +33,5 @@ inline constexpr char printerName[] = "LanternfoldPDF";
     do {                                                                                           \
         const QString reason_ = print_service::UnavailableReason();                                \
         if (!reason_.isEmpty())                                                                    \
-            QSKIP(qPrintable("print service unavailable: " + reason_));                           \
+            QSKIP(qPrintable("print service unavailable: " + reason_));                            \
     } while (false)

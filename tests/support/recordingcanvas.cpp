@@ -14,7 +14,9 @@ QString RecordingCanvas::StyleName(TPenStyle style) {
     return "?";
 }
 
-void RecordingCanvas::DoMoveTo(TPoint to) { calls << QString("MoveTo %1,%2").arg(to.X).arg(to.Y); }
+void RecordingCanvas::DoMoveTo(TPoint to) {
+    calls << QString("MoveTo %1,%2").arg(to.X).arg(to.Y);
+}
 
 void RecordingCanvas::DoLineTo(TPoint, TPoint to) {
     calls << QString("LineTo %1,%2 %3").arg(to.X).arg(to.Y).arg(StyleName(Pen().Style()));
