@@ -1,3 +1,4 @@
+#include "failure.h"
 #include "fakeprintbackend.h"
 #include "homefolder.h"
 #include "platform/errors.h"
@@ -24,13 +25,10 @@ struct Job {
 };
 
 QString failureOf(const Job& job) {
-    try {
+    return FailureOf([&] {
         PrintCookieSheet(std::int16_t(job.widthPosition), std::int16_t(job.lengthPosition),
                          job.across, job.down, job.widthText, job.lengthText, 0, job.tabs);
-    } catch (const Exception& e) {
-        return QString::fromStdString(e.Message());
-    }
-    return {};
+    });
 }
 
 QByteArray crlf(const QStringList& lines) {

@@ -1,3 +1,4 @@
+#include "failure.h"
 #include "homefolder.h"
 #include "platform/cupsbackend.h"
 #include "platform/errors.h"
@@ -13,13 +14,10 @@
 namespace {
 
 QString runJob() {
-    try {
+    return FailureOf([] {
         PrintCookieSheet(48, 48, "Cookies Across = 2", "Cookies Down = 3", "3.000", "3.000", 0,
                          true);
-    } catch (const Exception& e) {
-        return QString::fromStdString(e.Message());
-    }
-    return {};
+    });
 }
 
 int jobsOn(const char* printer) {

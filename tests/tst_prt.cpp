@@ -1,3 +1,4 @@
+#include "failure.h"
 #include "fakeprintbackend.h"
 #include "platform/errors.h"
 #include "platform/printer.h"
@@ -29,12 +30,7 @@ void setCurrent(const Metrics& m) {
 }
 
 QString failureOfRefresh() {
-    try {
-        ReadPrinterMetrics();
-    } catch (const Exception& e) {
-        return QString::fromStdString(e.Message());
-    }
-    return {};
+    return FailureOf(ReadPrinterMetrics);
 }
 
 const Metrics earlier{"Earlier", 111, 222, 333, 444};

@@ -1,3 +1,4 @@
+#include "failure.h"
 #include "platform/cupsbackend.h"
 #include "platform/errors.h"
 #include "platform/printer.h"
@@ -9,12 +10,7 @@
 namespace {
 
 QString failureOfRefresh() {
-    try {
-        ReadPrinterMetrics();
-    } catch (const Exception& e) {
-        return QString::fromStdString(e.Message());
-    }
-    return {};
+    return FailureOf(ReadPrinterMetrics);
 }
 
 // A program start against one of the private schedulers.
