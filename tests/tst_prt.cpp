@@ -107,7 +107,7 @@ void TestPrt::failures() {
     QFETCH(bool, withPrinters);
     QFETCH(QString, defaultName);
     QFETCH(bool, enumerationFails);
-    std::vector<FakePrinterSpec> printers;
+    std::vector<FakePrinter> printers;
     if (withPrinters)
         printers = {{"A"}, {"B"}};
     auto service = InstallFakeService(printers, defaultName.toStdString());

@@ -3,8 +3,8 @@
 #include "platform/errors.h"
 #include "platform/printer.h"
 
-FakePrinterSpec* FakeService::find(const std::string& name) {
-    for (FakePrinterSpec& p : printers)
+FakePrinter* FakeService::find(const std::string& name) {
+    for (FakePrinter& p : printers)
         if (p.name == name)
             return &p;
     return nullptr;
@@ -20,7 +20,7 @@ PrintBackend::Destinations FakePrintBackend::Enumerate() {
     if (service_->enumerationError)
         throw EOSError(service_->enumerationError->first, service_->enumerationError->second);
     Destinations found;
-    for (const FakePrinterSpec& p : service_->printers)
+    for (const FakePrinter& p : service_->printers)
         found.names.push_back(p.name);
     found.defaultName = service_->defaultName;
     return found;
@@ -28,25 +28,25 @@ PrintBackend::Destinations FakePrintBackend::Enumerate() {
 
 std::unique_ptr<DeviceContext> FakePrintBackend::CreateContext(const std::string& printer,
                                                                const PrinterSettings& settings) {
-    const FakePrinterSpec* spec = service_->find(printer);
-    if (!spec || spec->handleFails)
+    const FakePrinter* entry = service_->find(printer);
+    if (!entry || entry->handleFails)
         return nullptr;
     ++service_->contextsMade;
     auto dc = std::make_unique<FakeContext>();
     dc->printer = printer;
     dc->settings = settings;
     const bool landscape = settings.orientation == poLandscape;
-    dc->horzResDots = landscape ? spec->pageHeight : spec->pageWidth;
-    dc->vertResDots = landscape ? spec->pageWidth : spec->pageHeight;
-    dc->dpiX = spec->dpiX;
-    dc->dpiY = spec->dpiY;
+    dc->horzResDots = landscape ? entry->pageHeight : entry->pageWidth;
+    dc->vertResDots = landscape ? entry->pageWidth : entry->pageHeight;
+    dc->dpiX = entry->dpiX;
+    dc->dpiY = entry->dpiY;
     dc->generation = service_->generation;
     return dc;
 }
 
 bool FakePrintBackend::IsCurrent(const DeviceContext& dc) {
-    const FakePrinterSpec* spec = service_->find(dc.printer);
-    return spec && !spec->handleFails &&
+    const FakePrinter* entry = service_->find(dc.printer);
+    return entry && !entry->handleFails &&
            static_cast<const FakeContext&>(dc).generation == service_->generation;
 }
 
@@ -62,11 +62,11 @@ public:
         keepGoing();
         if (service_->whileFinishing)
             service_->whileFinishing();
-        const FakePrinterSpec* spec = service_->find(record().printer);
-        if (!spec)
+        const FakePrinter* entry = service_->find(record().printer);
+        if (!entry)
             throw EPrinter("The print service did not take the document: no such printer");
-        if (!spec->refusal.empty())
-            throw EPrinter(spec->refusal);
+        if (!entry->refusal.empty())
+            throw EPrinter(entry->refusal);
         record().finished = true;
     }
     void Abandon() override { record().abandoned = true; }
@@ -82,8 +82,8 @@ private:
 
 std::unique_ptr<PrintDocument> FakePrintBackend::BeginDocument(const DeviceContext& dc,
                                                                const std::string& title) {
-    const FakePrinterSpec* spec = service_->find(dc.printer);
-    if (!spec || spec->openFails)
+    const FakePrinter* entry = service_->find(dc.printer);
+    if (!entry || entry->openFails)
         return nullptr;
     FakeDocument& document = service_->documents.emplace_back();
     document.printer = dc.printer;
@@ -92,7 +92,7 @@ std::unique_ptr<PrintDocument> FakePrintBackend::BeginDocument(const DeviceConte
     return std::make_unique<Document>(service_, service_->documents.size() - 1);
 }
 
-std::shared_ptr<FakeService> InstallFakeService(std::vector<FakePrinterSpec> printers,
+std::shared_ptr<FakeService> InstallFakeService(std::vector<FakePrinter> printers,
                                                 const std::string& defaultName) {
     auto service = std::make_shared<FakeService>();
     service->printers = std::move(printers);

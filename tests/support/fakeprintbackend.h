@@ -12,9 +12,9 @@
 
 // A printing service that answers whatever a test sets: any printers, any
 // default, odd resolutions, handles and documents that fail.
-struct FakePrinterSpec {
-    FakePrinterSpec(std::string name_, int dpiX_ = 600, int dpiY_ = 600, int pageWidth_ = 4800,
-                    int pageHeight_ = 6400)
+struct FakePrinter {
+    FakePrinter(std::string name_, int dpiX_ = 600, int dpiY_ = 600, int pageWidth_ = 4800,
+                int pageHeight_ = 6400)
         : name(std::move(name_)), dpiX(dpiX_), dpiY(dpiY_), pageWidth(pageWidth_),
           pageHeight(pageHeight_) {}
 
@@ -38,7 +38,7 @@ struct FakeDocument {
 };
 
 struct FakeService {
-    std::vector<FakePrinterSpec> printers;
+    std::vector<FakePrinter> printers;
     std::string defaultName;
     std::optional<std::pair<int, std::string>> enumerationError;
     std::uint64_t generation = 0; // bump to mark a change of the printers' configuration
@@ -46,7 +46,7 @@ struct FakeService {
     std::deque<FakeDocument> documents;   // a deque: an open page never moves
     std::function<void()> whileFinishing; // runs inside Finish, after the abort check
 
-    FakePrinterSpec* find(const std::string& name);
+    FakePrinter* find(const std::string& name);
 };
 
 class FakePrintBackend : public PrintBackend {
@@ -66,5 +66,5 @@ private:
 };
 
 // Makes a printer over a fake service the program's printer; returns the service.
-std::shared_ptr<FakeService> InstallFakeService(std::vector<FakePrinterSpec> printers,
+std::shared_ptr<FakeService> InstallFakeService(std::vector<FakePrinter> printers,
                                                 const std::string& defaultName);
