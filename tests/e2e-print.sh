@@ -24,6 +24,8 @@ before=$(ls "$out"/*.pdf 2>/dev/null | wc -l)
 
 xvfb_start || fail "no X server"
 program_start "$exe" "$work/program.log" || fail "the program did not start"
+# Centred on the 1280 x 1024 screen (no window manager, so no frame).
+[ "$WINDOW_X,$WINDOW_Y" = "344,305" ] || fail "the window opened at $WINDOW_X,$WINDOW_Y"
 click_at $((16 + 129 / 2)) $((312 + 17 / 2)) # Print
 wait_for_file "$HOME/_~PrtCookies.Txt" 30 || fail "no log was written"
 

@@ -9,8 +9,6 @@
 
 #include <QDialogButtonBox>
 #include <QFontInfo>
-#include <QImage>
-#include <QPainter>
 #include <QTextBlock>
 #include <QtTest>
 
@@ -441,21 +439,21 @@ void TestFc1::selectPrintColor() {
     form_->SelectPrintColorButton->click();
     QCOMPARE(opened, (QList<TColor>{clBlack, clBlue}));
 
+    // The colour holds for every sheet of the run, also after a change of printer.
     form_->PrintButton->click();
-    QImage page(480, 640, QImage::Format_RGB32);
-    page.fill(Qt::white);
-    QPainter painter(&page);
-    painter.scale(0.1, 0.1);
-    painter.drawPicture(0, 0, service_->documents.back().page);
-    painter.end();
-    int blue = 0;
-    for (int y = 0; y < page.height(); ++y)
-        for (int x = 0; x < page.width(); ++x) {
-            const QRgb c = page.pixel(x, y);
-            QVERIFY(c == qRgb(255, 255, 255) || (qBlue(c) == 255 && qRed(c) == qGreen(c)));
-            blue += c != qRgb(255, 255, 255);
-        }
-    QVERIFY(blue > 100);
+    TPrinterSetupDialog::SetRunner([](QWidget*) {
+        Printer().SetPrinterIndex(1);
+        return true;
+    });
+    form_->PrinterSetupButton->click();
+    form_->PrintButton->click();
+    QCOMPARE(int(service_->documents.size()), 2);
+    for (const FakeDocument& document : service_->documents) {
+        const QSet<QRgb> colours = InkColours(document);
+        QVERIFY(!colours.isEmpty());
+        for (const QRgb c : colours)
+            QVERIFY2(qBlue(c) == 255 && qRed(c) == qGreen(c), qPrintable(QString::number(c, 16)));
+    }
 }
 
 void TestFc1::noPrinter() {

@@ -6,8 +6,6 @@
 #include "printjob.h"
 #include "prt.h"
 
-#include <QImage>
-#include <QPainter>
 #include <QtTest>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -40,23 +38,6 @@ QStringList columnLines(int n) {
     for (int i = 0; i < n; ++i)
         lines << "Finished drawing a column to printer.";
     return lines;
-}
-
-// The colours a page was drawn in, replayed at a tenth of its size: a line in one
-// colour shows in that colour and its blends with the white paper.
-QSet<QRgb> coloursOf(const QPicture& page, QSize dots) {
-    QImage image(dots / 10, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    painter.scale(0.1, 0.1);
-    painter.drawPicture(0, 0, page);
-    painter.end();
-    QSet<QRgb> colours;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            colours.insert(image.pixel(x, y));
-    colours.remove(qRgb(255, 255, 255));
-    return colours;
 }
 
 const QByteArray previousLog = "the previous job's log\r\n";
@@ -189,7 +170,7 @@ void TestPrintJob::penColourStaysForEveryDocument() {
     QCOMPARE(failureOf({}), QString());
     QCOMPARE(int(service_->documents.size()), 2);
     for (const FakeDocument& doc : service_->documents) {
-        const QSet<QRgb> colours = coloursOf(doc.page, {4800, 6400});
+        const QSet<QRgb> colours = InkColours(doc);
         QVERIFY(!colours.isEmpty());
         for (const QRgb c : colours)
             QVERIFY2(qRed(c) == 255 && qGreen(c) == qBlue(c) && qGreen(c) < 255,

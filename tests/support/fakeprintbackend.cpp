@@ -3,6 +3,9 @@
 #include "platform/errors.h"
 #include "platform/printer.h"
 
+#include <QImage>
+#include <QPainter>
+
 FakePrinter* FakeService::find(const std::string& name) {
     for (FakePrinter& p : printers)
         if (p.name == name)
@@ -89,7 +92,23 @@ std::unique_ptr<PrintDocument> FakePrintBackend::BeginDocument(const DeviceConte
     document.printer = dc.printer;
     document.title = title;
     document.settings = dc.settings;
+    document.dots = QSize(dc.horzResDots, dc.vertResDots);
     return std::make_unique<Document>(service_, service_->documents.size() - 1);
+}
+
+QSet<QRgb> InkColours(const FakeDocument& document) {
+    QImage image(document.dots / 10, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.scale(0.1, 0.1);
+    painter.drawPicture(0, 0, document.page);
+    painter.end();
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            colours.insert(image.pixel(x, y));
+    colours.remove(qRgb(255, 255, 255));
+    return colours;
 }
 
 std::shared_ptr<FakeService> InstallFakeService(std::vector<FakePrinter> printers,

@@ -3,6 +3,9 @@
 #include "platform/printbackend.h"
 
 #include <QPicture>
+#include <QRgb>
+#include <QSet>
+#include <QSize>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -33,6 +36,7 @@ struct FakeDocument {
     std::string title;
     PrinterSettings settings;
     QPicture page;
+    QSize dots; // the printable area the page was begun with
     bool finished = false;
     bool abandoned = false;
 };
@@ -64,6 +68,10 @@ public:
 private:
     std::shared_ptr<FakeService> service_;
 };
+
+// The colours a page was drawn in, replayed at a tenth of its size: a line in one
+// colour shows in that colour and its blends with the white paper. White is left out.
+QSet<QRgb> InkColours(const FakeDocument& document);
 
 // Makes a printer over a fake service the program's printer; returns the service.
 std::shared_ptr<FakeService> InstallFakeService(std::vector<FakePrinter> printers,
