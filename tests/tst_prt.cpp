@@ -62,6 +62,7 @@ private slots:
     void twoRefreshesAgree();
     void followsAnotherPrinterAndLandscape();
     void handleIsReusedUntilSomethingChanges();
+    void refreshedListKeepsTheCurrentPrinter();
 };
 
 void TestPrt::startsEmpty() {
@@ -183,6 +184,26 @@ void TestPrt::handleIsReusedUntilSomethingChanges() {
     ReadPrinterMetrics();
     QCOMPARE(service->contextsMade, 2);
     QCOMPARE(PrtDpiX, 1200);
+}
+
+void TestPrt::refreshedListKeepsTheCurrentPrinter() {
+    auto service = InstallFakeService({{"A"}, {"B"}, {"C"}}, "A");
+    Printer().SetPrinterIndex(2);
+    PrinterSettings landscape;
+    landscape.orientation = poLandscape;
+    Printer().SetSettings(landscape);
+
+    // A printer added in front of it moves it down the list; it stays current as it was.
+    service->printers.insert(service->printers.begin(), FakePrinter("New"));
+    Printer().Refresh();
+    QCOMPARE(Printer().PrinterIndex(), 3);
+    QCOMPARE(Printer().Settings().orientation, poLandscape);
+
+    // Once it has gone, the service's default is current again, with its own settings.
+    service->printers.pop_back();
+    Printer().Refresh();
+    QCOMPARE(Printer().PrinterIndex(), 1);
+    QCOMPARE(Printer().Settings().orientation, poPortrait);
 }
 
 QTEST_APPLESS_MAIN(TestPrt)

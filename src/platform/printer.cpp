@@ -27,18 +27,21 @@ TPrinter::~TPrinter() {
         Abort();
 }
 
-void TPrinter::enumerate() {
+std::string TPrinter::enumerate() {
     PrintBackend::Destinations found = backend_->Enumerate();
     printers_ = std::move(found.names);
     listed_ = true;
-    const auto def = std::find(printers_.begin(), printers_.end(), found.defaultName);
-    if (index_ < 0 && !found.defaultName.empty() && def != printers_.end())
-        index_ = int(def - printers_.begin());
+    return found.defaultName;
+}
+
+int TPrinter::indexOf(const std::string& name) const {
+    const auto found = std::find(printers_.begin(), printers_.end(), name);
+    return name.empty() || found == printers_.end() ? -1 : int(found - printers_.begin());
 }
 
 int TPrinter::PrinterIndex() {
     if (index_ < 0) {
-        enumerate();
+        index_ = indexOf(enumerate());
         if (index_ < 0)
             throw EPrinter(printer_messages::noDefault);
     }
@@ -70,12 +73,9 @@ const std::vector<std::string>& TPrinter::Printers() {
 
 void TPrinter::Refresh() {
     refuseWhilePrinting();
-    const std::string current = index_ >= 0 ? printers_[index_] : std::string();
-    PrintBackend::Destinations found = backend_->Enumerate();
-    printers_ = std::move(found.names);
-    listed_ = true;
-    const auto same = std::find(printers_.begin(), printers_.end(), current);
-    index_ = same != printers_.end() && !current.empty() ? int(same - printers_.begin()) : -1;
+    const std::string current = index_ >= 0 ? printers_[std::size_t(index_)] : std::string();
+    enumerate();
+    index_ = indexOf(current);
     if (index_ < 0) {
         settings_ = {};
         handle_.reset();
@@ -91,7 +91,7 @@ void TPrinter::SetSettings(const PrinterSettings& settings) {
 }
 
 const std::string& TPrinter::currentName() {
-    return printers_[PrinterIndex()];
+    return printers_[std::size_t(PrinterIndex())];
 }
 
 const DeviceContext& TPrinter::Handle() {

@@ -44,7 +44,9 @@ public:
     void SetOnAbortCheck(std::function<bool()> keepGoing) { keepGoing_ = std::move(keepGoing); }
 
 private:
-    void enumerate();
+    // Fetches the printer list; returns the service's default.
+    std::string enumerate();
+    int indexOf(const std::string& name) const;
     void refuseWhilePrinting() const;
     const std::string& currentName();
 
