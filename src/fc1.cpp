@@ -157,25 +157,16 @@ void TForm1::connectHandlers() {
 }
 
 void TForm1::setTabOrder() {
-    const QList<QWidget*> stops{ExitButton,
-                                PrintButton,
-                                WEdit,
-                                HEdit,
-                                PrinterSetupButton,
-                                TagsAcrossEdit,
-                                TagsDownEdit,
-                                AdRE,
-                                ContinueButton,
-                                TypeRadioGroup,
-                                InfoRichEdit,
-                                HoleCB1,
-                                SelectPrintColorButton};
+    // clang-format off
+    const QList<QWidget*> stops{
+        ExitButton, PrintButton, WEdit, HEdit, PrinterSetupButton, TagsAcrossEdit, TagsDownEdit,
+        AdRE, ContinueButton, TypeRadioGroup, InfoRichEdit, HoleCB1, SelectPrintColorButton};
+    const QList<QWidget*> noStops{Image1, StatusBar1, StaticText1, StaticText2, StaticText3};
+    // clang-format on
     for (int i = 1; i < stops.size(); ++i)
         QWidget::setTabOrder(stops[i - 1], stops[i]);
-    for (QWidget* noStop : {static_cast<QWidget*>(StatusBar1), static_cast<QWidget*>(StaticText1),
-                            static_cast<QWidget*>(StaticText2), static_cast<QWidget*>(StaticText3),
-                            static_cast<QWidget*>(Image1)})
-        noStop->setFocusPolicy(Qt::NoFocus);
+    for (QWidget* control : noStops)
+        control->setFocusPolicy(Qt::NoFocus);
 }
 
 void TForm1::resizeEvent(QResizeEvent* event) {

@@ -1,5 +1,6 @@
 #include "cupsdocument.h"
 
+#include "cupsprinterinfo.h"
 #include "errors.h"
 
 #include <QDir>
@@ -14,18 +15,12 @@ constexpr qint64 chunkBytes = 64 * 1024;
                    cupsLastErrorString());
 }
 
-std::string queueName(const std::string& printer) {
-    return printer.substr(0, printer.find('/'));
-}
-
 // Create-Job asked of the scheduler itself, so that a refusal carries its own words.
 int createJob(const std::string& queue, const std::string& title, int optionCount,
               cups_option_t* options) {
-    char uri[HTTP_MAX_URI];
-    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(),
-                     "/printers/%s", queue.c_str());
     ipp_t* request = ippNewRequest(IPP_OP_CREATE_JOB);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
+                 cups_info::PrinterUri(queue).c_str());
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
                  cupsUser());
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, title.c_str());
@@ -76,7 +71,7 @@ void CupsDocument::Finish(const std::function<bool()>& keepGoing) {
 
     if (!keepGoing())
         throw EPrinter("Printing aborted");
-    const std::string queue = queueName(dc_.printer);
+    const std::string queue = cups_info::QueueName(dc_.printer);
     cups_option_t* options = nullptr;
     int count = 0;
     if (!dc_.settings.paperKey.empty())

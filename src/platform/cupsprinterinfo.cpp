@@ -16,17 +16,6 @@ namespace {
 
 constexpr double hundredthsMmPerPoint = 2540.0 / 72;
 
-std::string queueName(const std::string& printer) {
-    return printer.substr(0, printer.find('/'));
-}
-
-std::string printerUri(const std::string& queue) {
-    char uri[HTTP_MAX_URI];
-    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(),
-                     "/printers/%s", queue.c_str());
-    return uri;
-}
-
 struct PpdFile {
     std::string path;
     ppd_file_t* ppd = nullptr;
@@ -118,10 +107,21 @@ std::unique_ptr<DeviceContext> fromIpp(cups_dest_t* dest, const PrinterSettings&
 
 } // namespace
 
+std::string QueueName(const std::string& printer) {
+    return printer.substr(0, printer.find('/'));
+}
+
+std::string PrinterUri(const std::string& queue) {
+    char uri[HTTP_MAX_URI];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(),
+                     "/printers/%s", queue.c_str());
+    return uri;
+}
+
 bool QueueAnswers(const std::string& printer) {
     ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
-                 printerUri(queueName(printer)).c_str());
+                 PrinterUri(QueueName(printer)).c_str());
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
                  "printer-name");
     ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
@@ -134,7 +134,7 @@ std::unique_ptr<DeviceContext> ReadContext(const std::string& printer,
                                            const PrinterSettings& settings) {
     if (!QueueAnswers(printer))
         return nullptr;
-    const std::string queue = queueName(printer);
+    const std::string queue = QueueName(printer);
     const std::size_t slash = printer.find('/');
     const std::string instance = slash == std::string::npos ? "" : printer.substr(slash + 1);
     Dest dest{cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue.c_str(),

@@ -8,6 +8,10 @@
 // What the CUPS scheduler says about one of its queues.
 namespace cups_info {
 
+// The queue of a list entry "queue" or "queue/instance".
+std::string QueueName(const std::string& printer);
+std::string PrinterUri(const std::string& queue);
+
 // Whether the scheduler answers for the queue.
 bool QueueAnswers(const std::string& printer);
 
