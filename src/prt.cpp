@@ -13,10 +13,12 @@ void ReadPrinterMetrics() {
     TPrinter& printer = Printer();
     const int index = printer.PrinterIndex();
     PrtName = printer.Printers().at(index);
-    PrtPageWidth = printer.PageWidth();
-    PrtPageHeight = printer.PageHeight();
-    PrtDpiX = GetDeviceCaps(printer.Handle(), LOGPIXELSX);
-    PrtDpiY = GetDeviceCaps(printer.Handle(), LOGPIXELSY);
+    // One handle for all four reads, so that one refresh never mixes two settings.
+    const DeviceContext& handle = printer.Handle();
+    PrtPageWidth = GetDeviceCaps(handle, HORZRES);
+    PrtPageHeight = GetDeviceCaps(handle, VERTRES);
+    PrtDpiX = GetDeviceCaps(handle, LOGPIXELSX);
+    PrtDpiY = GetDeviceCaps(handle, LOGPIXELSY);
     if (PrtDpiX == 0 || PrtDpiY == 0)
         throw EDivByZero();
 }

@@ -69,13 +69,14 @@ void TestPrtCups::followsTheQueueDefaults_data() {
     QTest::addColumn<QString>("option");
     QTest::addColumn<QString>("restore");
     QTest::addColumn<QString>("expected");
-    // Letter is 612 x 792 points.
+    // Letter is 612 x 792 points; only whole dots of the imageable area count (842 pt at
+    // 600 dpi are 7016.7 dots).
     QTest::newRow("Letter paper") << "PageSize=Letter"
                                   << "PageSize=A4"
                                   << "LanternfoldPDF 2550x3300 300x300dpi";
     QTest::newRow("600 dpi") << "Resolution=600dpi"
                              << "Resolution=300dpi"
-                             << "LanternfoldPDF 4958x7017 600x600dpi";
+                             << "LanternfoldPDF 4958x7016 600x600dpi";
 }
 
 void TestPrtCups::followsTheQueueDefaults() {

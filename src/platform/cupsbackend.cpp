@@ -33,17 +33,17 @@ std::unique_ptr<DeviceContext> CupsBackend::CreateContext(const std::string& pri
     return cups_info::ReadContext(printer, settings);
 }
 
-bool CupsBackend::IsCurrent(const DeviceContext& dc) {
+std::unique_ptr<DeviceContext> CupsBackend::Recheck(std::unique_ptr<DeviceContext> dc) {
     // The scheduler stamps configuration changes to the second only, so the answers
     // themselves are compared: a change that alters none of them needs no new handle.
-    const std::unique_ptr<DeviceContext> now = cups_info::ReadContext(dc.printer, dc.settings);
-    return now && now->horzResDots == dc.horzResDots && now->vertResDots == dc.vertResDots &&
-           now->dpiX == dc.dpiX && now->dpiY == dc.dpiY && now->layout == dc.layout;
+    std::unique_ptr<DeviceContext> now = cups_info::ReadContext(dc->printer, dc->settings);
+    if (now && now->horzResDots == dc->horzResDots && now->vertResDots == dc->vertResDots &&
+        now->dpiX == dc->dpiX && now->dpiY == dc->dpiY && now->layout == dc->layout)
+        return dc;
+    return now;
 }
 
 std::unique_ptr<PrintDocument> CupsBackend::BeginDocument(const DeviceContext& dc,
                                                           const std::string& title) {
-    if (!cups_info::QueueAnswers(dc.printer))
-        return nullptr;
     return CupsDocument::Open(dc, title);
 }

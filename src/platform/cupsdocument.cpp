@@ -3,16 +3,30 @@
 #include "cupsprinterinfo.h"
 #include "errors.h"
 
-#include <QDir>
 #include <cups/cups.h>
 
 namespace {
 
-constexpr qint64 chunkBytes = 64 * 1024;
+constexpr qsizetype chunkBytes = 64 * 1024;
 
-[[noreturn]] void refused() {
-    throw EPrinter(std::string("The print service did not take the document: ") +
-                   cupsLastErrorString());
+std::function<void(CupsDocument::Step)>& stepHook() {
+    static std::function<void(CupsDocument::Step)> hook;
+    return hook;
+}
+
+void reached(CupsDocument::Step step) {
+    if (stepHook())
+        stepHook()(step);
+}
+
+// libcups overwrites its last error with every request: read it before any clean-up.
+std::string lastError() {
+    const char* text = cupsLastErrorString();
+    return text && *text ? text : ippErrorString(cupsLastError());
+}
+
+[[noreturn]] void refused(const std::string& why) {
+    throw EPrinter("The print service did not take the document: " + why);
 }
 
 // Create-Job asked of the scheduler itself, so that a refusal carries its own words.
@@ -35,26 +49,38 @@ int createJob(const std::string& queue, const std::string& title, int optionCoun
     return job;
 }
 
+// What the job asks of the queue besides the document.
+int jobOptions(const DeviceContext& dc, cups_option_t** options) {
+    const PrinterSettings& settings = dc.settings;
+    int count = 0;
+    if (!settings.paperKey.empty())
+        count = cupsAddOption("PageSize", settings.paperKey.c_str(), count, options);
+    count = cupsAddOption("copies", std::to_string(settings.copies).c_str(), count, options);
+    for (const auto& [name, value] : settings.jobOptions)
+        count = cupsAddOption(name.c_str(), value.c_str(), count, options);
+    return count;
+}
+
 } // namespace
+
+void CupsDocument::SetStepHook(std::function<void(Step)> hook) {
+    stepHook() = std::move(hook);
+}
 
 std::unique_ptr<CupsDocument> CupsDocument::Open(const DeviceContext& dc,
                                                  const std::string& title) {
     std::unique_ptr<CupsDocument> doc(new CupsDocument(dc, title));
-    if (!doc->pdf_.open())
+    if (!doc->buffer_.open(QIODevice::WriteOnly))
         return nullptr;
-    doc->pdf_.close();
-    doc->printer_.setOutputFileName(doc->pdf_.fileName());
     return doc;
 }
 
 CupsDocument::CupsDocument(const DeviceContext& dc, const std::string& title)
-    : dc_(dc), title_(title), pdf_(QDir::tempPath() + "/lanternfold-XXXXXX.pdf") {
-    printer_.setOutputFormat(QPrinter::PdfFormat);
-    printer_.setResolution(dc.dpiX);
-    printer_.setPageLayout(dc.layout);
-    printer_.setFullPage(false);
-    printer_.setDocName(QString::fromStdString(title));
-    printer_.setCreator("Lanternfold");
+    : dc_(dc), title_(title) {
+    writer_.setResolution(dc.dpiX);
+    writer_.setPageLayout(dc.layout);
+    writer_.setTitle(QString::fromStdString(title));
+    writer_.setCreator("Lanternfold");
 }
 
 QTransform CupsDocument::DotToDevice() const {
@@ -64,42 +90,41 @@ QTransform CupsDocument::DotToDevice() const {
 }
 
 void CupsDocument::Finish(const std::function<bool()>& keepGoing) {
-    // QPrinter wrote the page when the painter ended, which has happened by now.
-    QFile page(pdf_.fileName());
-    if (!page.open(QIODevice::ReadOnly))
-        throw EPrinter("The page could not be read back: " + page.errorString().toStdString());
-
+    // The writer finished the PDF when the painter ended, which has happened by now.
+    buffer_.close();
     if (!keepGoing())
         throw EPrinter("Printing aborted");
     const std::string queue = cups_info::QueueName(dc_.printer);
     cups_option_t* options = nullptr;
-    int count = 0;
-    if (!dc_.settings.paperKey.empty())
-        count = cupsAddOption("PageSize", dc_.settings.paperKey.c_str(), count, &options);
-    count = cupsAddOption("copies", std::to_string(dc_.settings.copies).c_str(), count, &options);
+    const int count = jobOptions(dc_, &options);
     const int job = createJob(queue, title_, count, options);
     cupsFreeOptions(count, options);
     if (job == 0)
-        refused();
+        refused(lastError());
+    reached(Step::JobCreated);
 
-    if (cupsStartDocument(CUPS_HTTP_DEFAULT, queue.c_str(), job, title_.c_str(), CUPS_FORMAT_PDF,
-                          1) != HTTP_STATUS_CONTINUE) {
+    const auto giveUp = [&](const std::string& why) {
         cupsCancelJob2(CUPS_HTTP_DEFAULT, queue.c_str(), job, 0);
-        refused();
-    }
-    while (!page.atEnd()) {
-        const QByteArray chunk = page.read(chunkBytes);
-        if (page.pos() > chunkBytes && !keepGoing()) {
+        refused(why);
+    };
+    if (cupsStartDocument(CUPS_HTTP_DEFAULT, queue.c_str(), job, title_.c_str(), CUPS_FORMAT_PDF,
+                          1) != HTTP_STATUS_CONTINUE)
+        giveUp(lastError());
+    reached(Step::DocumentStarted);
+    for (qsizetype sent = 0; sent < pdf_.size(); sent += chunkBytes) {
+        if (sent > 0 && !keepGoing()) {
             cupsFinishDocument(CUPS_HTTP_DEFAULT, queue.c_str());
             cupsCancelJob2(CUPS_HTTP_DEFAULT, queue.c_str(), job, 0);
             throw EPrinter("Printing aborted");
         }
-        if (cupsWriteRequestData(CUPS_HTTP_DEFAULT, chunk.constData(), size_t(chunk.size())) !=
+        const qsizetype n = std::min(chunkBytes, pdf_.size() - sent);
+        if (cupsWriteRequestData(CUPS_HTTP_DEFAULT, pdf_.constData() + sent, size_t(n)) !=
             HTTP_STATUS_CONTINUE) {
             cupsFinishDocument(CUPS_HTTP_DEFAULT, queue.c_str());
-            refused();
+            giveUp(lastError());
         }
     }
+    reached(Step::DataSent);
     if (cupsFinishDocument(CUPS_HTTP_DEFAULT, queue.c_str()) > IPP_STATUS_OK_EVENTS_COMPLETE)
-        refused();
+        giveUp(lastError());
 }

@@ -2,27 +2,34 @@
 
 #include "printbackend.h"
 
-#include <QPrinter>
-#include <QTemporaryFile>
+#include <QBuffer>
+#include <QByteArray>
+#include <QPdfWriter>
+#include <functional>
 #include <memory>
 
-// One document for a CUPS queue: Qt draws the page into a PDF in the printer's
-// own dots, and Finish submits that PDF through libcups with the chosen paper and
-// copies, reporting the scheduler's answer.
+// One document for a CUPS queue: Qt draws the page as a PDF in memory on the
+// printer's own metrics, and Finish submits that PDF through libcups with the
+// chosen paper, copies and job options, reporting the scheduler's answer.
 class CupsDocument : public PrintDocument {
 public:
     static std::unique_ptr<CupsDocument> Open(const DeviceContext& dc, const std::string& title);
 
-    QPaintDevice& Page() override { return printer_; }
+    QPaintDevice& Page() override { return writer_; }
     QTransform DotToDevice() const override;
     void Finish(const std::function<bool()>& keepGoing) override;
     void Abandon() override {}
+
+    // The steps of a hand-over, for tests that make the service fail at one of them.
+    enum class Step { JobCreated, DocumentStarted, DataSent };
+    static void SetStepHook(std::function<void(Step)> hook);
 
 private:
     CupsDocument(const DeviceContext& dc, const std::string& title);
 
     DeviceContext dc_;
     std::string title_;
-    QTemporaryFile pdf_;
-    QPrinter printer_{QPrinter::HighResolution};
+    QByteArray pdf_;
+    QBuffer buffer_{&pdf_};
+    QPdfWriter writer_{&buffer_};
 };

@@ -1,7 +1,9 @@
 #include "cupsprinterinfo.h"
 
 #include <QString>
+#include <cmath>
 #include <cstdio>
+#include <tuple>
 #include <unistd.h>
 
 #include <cups/cups.h>
@@ -13,8 +15,6 @@
 
 namespace cups_info {
 namespace {
-
-constexpr double hundredthsMmPerPoint = 2540.0 / 72;
 
 struct PpdFile {
     std::string path;
@@ -55,53 +55,106 @@ std::string markedChoice(ppd_file_t* ppd, const char* option) {
     return def && def->value ? def->value : "";
 }
 
-std::unique_ptr<DeviceContext> fromPpd(ppd_file_t* ppd, const cups_dest_t* dest,
+// The resolution that the scheduler reports for the queue (IPP printer-resolution-default).
+std::pair<int, int> ippResolution(cups_dest_t* dest, cups_dinfo_t* info) {
+    ipp_attribute_t* res = cupsFindDestDefault(CUPS_HTTP_DEFAULT, dest, info, "printer-resolution");
+    if (!res)
+        return {0, 0};
+    ipp_res_t units{};
+    int down = 0;
+    int across = ippGetResolution(res, 0, &down, &units);
+    if (units == IPP_RES_PER_CM) {
+        across = int(across * 2.54 + 0.5);
+        down = int(down * 2.54 + 0.5);
+    }
+    return {across, down};
+}
+
+struct DestInfo {
+    cups_dinfo_t* info = nullptr;
+    DestInfo(cups_dest_t* dest) : info(cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest)) {}
+    ~DestInfo() {
+        if (info)
+            cupsFreeDestInfo(info);
+    }
+};
+
+std::unique_ptr<DeviceContext> fromPpd(ppd_file_t* ppd, cups_dest_t* dest,
                                        const PrinterSettings& settings) {
     ppdMarkDefaults(ppd);
-    if (dest)
-        cupsMarkOptions(ppd, dest->num_options, dest->options);
-    const std::string paper =
+    cupsMarkOptions(ppd, dest->num_options, dest->options);
+    for (const auto& [name, value] : settings.jobOptions)
+        ppdMarkOption(ppd, name.c_str(), value.c_str());
+    const std::string key =
         settings.paperKey.empty() ? markedChoice(ppd, "PageSize") : settings.paperKey;
-    const ppd_size_t* size = ppdPageSize(ppd, paper.c_str());
+    const ppd_size_t* size = ppdPageSize(ppd, key.c_str());
     if (!size)
         return nullptr;
     auto dc = std::make_unique<DeviceContext>();
-    const auto [dpiX, dpiY] = ParseResolution(markedChoice(ppd, "Resolution"));
-    dc->dpiX = dpiX;
-    dc->dpiY = dpiY;
-    const QMarginsF margins(size->left, size->length - size->top, size->width - size->right,
-                            size->bottom);
-    dc->layout = PageLayoutFor(paper, size->width, size->length, margins, settings.orientation);
+    std::tie(dc->dpiX, dc->dpiY) = ParseResolution(markedChoice(ppd, "Resolution"));
+    if (dc->dpiX == 0 && dc->dpiY == 0) {
+        // A driver without a resolution option still prints at the one the scheduler reports.
+        const DestInfo info(dest);
+        if (info.info)
+            std::tie(dc->dpiX, dc->dpiY) = ippResolution(dest, info.info);
+    }
+    const Paper paper{key,
+                      {size->width, size->length},
+                      {size->left, size->length - size->top, size->width - size->right,
+                       size->bottom}};
+    dc->layout = PageLayoutFor(paper, settings.orientation);
     return dc;
 }
 
-// A queue without a PPD (a driverless one) answers in IPP attributes.
-std::unique_ptr<DeviceContext> fromIpp(cups_dest_t* dest, const PrinterSettings& settings) {
-    cups_dinfo_t* info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest);
-    if (!info)
-        return nullptr;
+constexpr double pointsPerHundredthMm = 72 / 2540.0;
+
+// The sheet of a PWG media name ("iso_a4_210x297mm") with the margins that the queue
+// reports for it, or that its media-col-default gives for its default paper.
+bool ippPaper(cups_dest_t* dest, cups_dinfo_t* info, const std::string& name, Paper& paper) {
     cups_size_t size{};
-    const bool found = settings.paperKey.empty()
-                           ? cupsGetDestMediaDefault(CUPS_HTTP_DEFAULT, dest, info, 0, &size)
-                           : cupsGetDestMediaByName(CUPS_HTTP_DEFAULT, dest, info,
-                                                    settings.paperKey.c_str(), 0, &size);
-    auto dc = std::make_unique<DeviceContext>();
-    if (ipp_attribute_t* res =
-            cupsFindDestDefault(CUPS_HTTP_DEFAULT, dest, info, "printer-resolution")) {
-        ipp_res_t units{};
-        dc->dpiX = ippGetResolution(res, 0, &dc->dpiY, &units);
-        if (units == IPP_RES_PER_CM) {
-            dc->dpiX = int(dc->dpiX * 2.54 + 0.5);
-            dc->dpiY = int(dc->dpiY * 2.54 + 0.5);
+    if (!cupsGetDestMediaByName(CUPS_HTTP_DEFAULT, dest, info, name.c_str(), 0, &size)) {
+        const pwg_media_t* media = pwgMediaForPWG(name.c_str());
+        if (!media)
+            return false;
+        size = {};
+        size.width = media->width;
+        size.length = media->length;
+        if (ipp_attribute_t* col = cupsFindDestDefault(CUPS_HTTP_DEFAULT, dest, info, "media-col")) {
+            ipp_t* values = ippGetCollection(col, 0);
+            const auto margin = [values](const char* attr) {
+                ipp_attribute_t* a = ippFindAttribute(values, attr, IPP_TAG_INTEGER);
+                return a ? ippGetInteger(a, 0) : 0;
+            };
+            size.left = margin("media-left-margin");
+            size.right = margin("media-right-margin");
+            size.top = margin("media-top-margin");
+            size.bottom = margin("media-bottom-margin");
         }
     }
-    cupsFreeDestInfo(info);
-    if (!found)
+    const auto pts = [](int hundredthsMm) { return hundredthsMm * pointsPerHundredthMm; };
+    paper = {name,
+             {pts(size.width), pts(size.length)},
+             {pts(size.left), pts(size.top), pts(size.right), pts(size.bottom)}};
+    return true;
+}
+
+// A queue without a PPD (a driverless or raw one) answers in IPP attributes.
+std::unique_ptr<DeviceContext> fromIpp(cups_dest_t* dest, const PrinterSettings& settings) {
+    const DestInfo info(dest);
+    if (!info.info)
         return nullptr;
-    const auto pts = [](int hundredthsMm) { return hundredthsMm / hundredthsMmPerPoint; };
-    const QMarginsF margins(pts(size.left), pts(size.top), pts(size.right), pts(size.bottom));
-    dc->layout =
-        PageLayoutFor(size.media, pts(size.width), pts(size.length), margins, settings.orientation);
+    std::string name = settings.paperKey;
+    if (name.empty()) {
+        ipp_attribute_t* media = cupsFindDestDefault(CUPS_HTTP_DEFAULT, dest, info.info, "media");
+        const char* text = media ? ippGetString(media, 0, nullptr) : nullptr;
+        name = text ? text : "";
+    }
+    Paper paper;
+    if (name.empty() || !ippPaper(dest, info.info, name, paper))
+        return nullptr;
+    auto dc = std::make_unique<DeviceContext>();
+    std::tie(dc->dpiX, dc->dpiY) = ippResolution(dest, info.info);
+    dc->layout = PageLayoutFor(paper, settings.orientation);
     return dc;
 }
 
@@ -118,22 +171,8 @@ std::string PrinterUri(const std::string& queue) {
     return uri;
 }
 
-bool QueueAnswers(const std::string& printer) {
-    ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
-                 PrinterUri(QueueName(printer)).c_str());
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
-                 "printer-name");
-    ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
-    const bool answers = response && cupsLastError() <= IPP_STATUS_OK_EVENTS_COMPLETE;
-    ippDelete(response);
-    return answers;
-}
-
 std::unique_ptr<DeviceContext> ReadContext(const std::string& printer,
                                            const PrinterSettings& settings) {
-    if (!QueueAnswers(printer))
-        return nullptr;
     const std::string queue = QueueName(printer);
     const std::size_t slash = printer.find('/');
     const std::string instance = slash == std::string::npos ? "" : printer.substr(slash + 1);
@@ -164,22 +203,28 @@ std::pair<int, int> ParseResolution(const std::string& text) {
     return {0, 0};
 }
 
-QPageLayout PageLayoutFor(const std::string& paperKey, double widthPoints, double heightPoints,
-                          const QMarginsF& portraitMarginsPoints, TPrinterOrientation orientation) {
-    const QPageSize paper(QSizeF(widthPoints, heightPoints), QPageSize::Point,
-                          QString::fromStdString(paperKey), QPageSize::FuzzyMatch);
-    const QMarginsF& m = portraitMarginsPoints;
-    // Landscape turns the sheet a quarter counter-clockwise: its top is the portrait's right.
+QPageLayout PageLayoutFor(const Paper& paper, TPrinterOrientation orientation) {
+    const QPageSize size(paper.sizePoints, QPageSize::Point, QString::fromStdString(paper.key),
+                         QPageSize::ExactMatch);
+    const QMarginsF& m = paper.marginsPoints;
+    // CUPS turns a landscape sheet a quarter clockwise: the portrait's left edge on top.
     const QMarginsF margins =
-        orientation == poLandscape ? QMarginsF(m.top(), m.right(), m.bottom(), m.left()) : m;
-    return QPageLayout(paper,
+        orientation == poLandscape ? QMarginsF(m.bottom(), m.left(), m.top(), m.right()) : m;
+    return QPageLayout(size,
                        orientation == poLandscape ? QPageLayout::Landscape : QPageLayout::Portrait,
                        margins, QPageLayout::Point, QMarginsF());
 }
 
 void SetPrintableDots(DeviceContext& dc) {
-    dc.horzResDots = dc.dpiX > 0 ? dc.layout.paintRectPixels(dc.dpiX).width() : 0;
-    dc.vertResDots = dc.dpiY > 0 ? dc.layout.paintRectPixels(dc.dpiY).height() : 0;
+    constexpr double pointsPerInch = 72;
+    // A dot that the imageable area holds only in part is not printable.
+    constexpr double roundingSlack = 1e-6;
+    const QSizeF area = dc.layout.paintRect(QPageLayout::Point).size();
+    const auto dots = [&](double points, int dpi) {
+        return dpi > 0 ? int(std::floor(points * dpi / pointsPerInch + roundingSlack)) : 0;
+    };
+    dc.horzResDots = dots(area.width(), dc.dpiX);
+    dc.vertResDots = dots(area.height(), dc.dpiY);
 }
 
 } // namespace cups_info

@@ -2,6 +2,8 @@
 
 #include "printbackend.h"
 
+#include <QMarginsF>
+#include <QSizeF>
 #include <memory>
 #include <string>
 
@@ -12,9 +14,6 @@ namespace cups_info {
 std::string QueueName(const std::string& printer);
 std::string PrinterUri(const std::string& queue);
 
-// Whether the scheduler answers for the queue.
-bool QueueAnswers(const std::string& printer);
-
 // The queue's resolution and imageable area for the chosen paper and orientation;
 // null when the queue is gone or does not know the paper.
 std::unique_ptr<DeviceContext> ReadContext(const std::string& printer,
@@ -23,12 +22,19 @@ std::unique_ptr<DeviceContext> ReadContext(const std::string& printer,
 // "300dpi", "600x300dpi" -> across and down; {0, 0} when it is neither.
 std::pair<int, int> ParseResolution(const std::string& text);
 
-// The layout of a page: the paper of widthPoints x heightPoints (portrait), the imageable
-// area's margins in points, turned to orientation.
-QPageLayout PageLayoutFor(const std::string& paperKey, double widthPoints, double heightPoints,
-                          const QMarginsF& portraitMarginsPoints, TPrinterOrientation orientation);
+// A sheet as the queue describes it: portrait, in points, with the margins of
+// its imageable area.
+struct Paper {
+    std::string key;
+    QSizeF sizePoints;
+    QMarginsF marginsPoints;
+};
 
-// Fills in the context's printable size in dots from its layout and resolutions.
+// The page to draw on: the queue's own sheet, never one of Qt's sizes near it, turned
+// to orientation the way CUPS turns it (the portrait's left edge on top).
+QPageLayout PageLayoutFor(const Paper& paper, TPrinterOrientation orientation);
+
+// Fills in the context's printable size in dots: whole dots of the imageable area.
 void SetPrintableDots(DeviceContext& dc);
 
 } // namespace cups_info

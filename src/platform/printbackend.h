@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QPaintDevice;
@@ -16,9 +17,12 @@ struct PrinterSettings {
     std::string paperKey; // the printer's own name of the paper; empty: its default paper
     TPrinterOrientation orientation = poPortrait;
     int copies = 1;
+    // Further job options as CUPS names them ("sides", "number-up", PPD options).
+    std::vector<std::pair<std::string, std::string>> jobOptions;
 
     bool operator==(const PrinterSettings& o) const {
-        return paperKey == o.paperKey && orientation == o.orientation && copies == o.copies;
+        return paperKey == o.paperKey && orientation == o.orientation && copies == o.copies &&
+               jobOptions == o.jobOptions;
     }
     bool operator!=(const PrinterSettings& o) const { return !(*this == o); }
 };
@@ -73,8 +77,9 @@ public:
     // Null when no context can be made for that printer and those settings.
     virtual std::unique_ptr<DeviceContext> CreateContext(const std::string& printer,
                                                          const PrinterSettings& settings) = 0;
-    // False once the printer is gone or its configuration has changed since dc was made.
-    virtual bool IsCurrent(const DeviceContext& dc) = 0;
+    // dc's printer and settings as the service answers now: dc itself while nothing it
+    // answers has changed, a new context once something has, null once none can be made.
+    virtual std::unique_ptr<DeviceContext> Recheck(std::unique_ptr<DeviceContext> dc) = 0;
     // Null when the printer cannot be opened for drawing.
     virtual std::unique_ptr<PrintDocument> BeginDocument(const DeviceContext& dc,
                                                          const std::string& title) = 0;

@@ -98,26 +98,20 @@ const DeviceContext& TPrinter::Handle() {
     if (document_)
         return *handle_;
     const std::string& name = currentName();
-    if (!handle_ || handle_->printer != name || !backend_->IsCurrent(*handle_)) {
-        handle_.reset();
+    if (handle_ && handle_->printer == name)
+        handle_ = backend_->Recheck(std::move(handle_));
+    else
         handle_ = backend_->CreateContext(name, settings_);
-        if (!handle_)
-            throw EPrinter(printer_messages::notValid);
-    }
+    if (!handle_)
+        throw EPrinter(printer_messages::notValid);
     return *handle_;
-}
-
-int TPrinter::PageWidth() {
-    return GetDeviceCaps(Handle(), HORZRES);
-}
-
-int TPrinter::PageHeight() {
-    return GetDeviceCaps(Handle(), VERTRES);
 }
 
 void TPrinter::BeginDoc(const std::string& title) {
     refuseWhilePrinting();
-    const DeviceContext& dc = Handle();
+    // The handle that the last refresh read: the page is the one its metrics describe.
+    const DeviceContext& dc =
+        handle_ && handle_->printer == currentName() ? *handle_ : Handle();
     std::unique_ptr<PrintDocument> document = backend_->BeginDocument(dc, title);
     if (!document)
         throw EPrinter(printer_messages::notValid);

@@ -29,8 +29,6 @@ public:
     const PrinterSettings& Settings() const { return settings_; }
     void SetSettings(const PrinterSettings& settings);
 
-    int PageWidth();
-    int PageHeight();
     // Made on first need and kept until the printer or its settings change;
     // while a document is open, the one it was begun with.
     const DeviceContext& Handle();

@@ -47,10 +47,12 @@ std::unique_ptr<DeviceContext> FakePrintBackend::CreateContext(const std::string
     return dc;
 }
 
-bool FakePrintBackend::IsCurrent(const DeviceContext& dc) {
-    const FakePrinter* entry = service_->find(dc.printer);
-    return entry && !entry->handleFails &&
-           static_cast<const FakeContext&>(dc).generation == service_->generation;
+std::unique_ptr<DeviceContext> FakePrintBackend::Recheck(std::unique_ptr<DeviceContext> dc) {
+    const FakePrinter* entry = service_->find(dc->printer);
+    if (entry && !entry->handleFails &&
+        static_cast<const FakeContext&>(*dc).generation == service_->generation)
+        return dc;
+    return CreateContext(dc->printer, dc->settings);
 }
 
 namespace {

@@ -61,7 +61,7 @@ public:
     Destinations Enumerate() override;
     std::unique_ptr<DeviceContext> CreateContext(const std::string& printer,
                                                  const PrinterSettings& settings) override;
-    bool IsCurrent(const DeviceContext& dc) override;
+    std::unique_ptr<DeviceContext> Recheck(std::unique_ptr<DeviceContext> dc) override;
     std::unique_ptr<PrintDocument> BeginDocument(const DeviceContext& dc,
                                                  const std::string& title) override;
 
