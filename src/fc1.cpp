@@ -11,8 +11,10 @@
 #include <QIcon>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QScrollBar>
 #include <QSvgRenderer>
 #include <QTextBlock>
+#include <QtMath>
 
 TForm1* Form1 = nullptr;
 
@@ -25,12 +27,16 @@ constexpr int fontPixels = 11;
 constexpr int adFontPoints = 16;
 const QColor adBackground(173, 233, 252);
 
-QPixmap picture(const QString& resource, int sidePixels) {
-    QPixmap pixmap(sidePixels, sidePixels);
+// A square picture of sidePixels on the screen, rendered in the screen's own pixels.
+QPixmap picture(const QString& resource, int sidePixels, qreal pixelRatio) {
+    const int side = qCeil(sidePixels * pixelRatio);
+    QPixmap pixmap(side, side);
     pixmap.fill(Qt::transparent);
     QSvgRenderer svg(resource);
     QPainter painter(&pixmap);
     svg.render(&painter);
+    painter.end();
+    pixmap.setDevicePixelRatio(pixelRatio);
     return pixmap;
 }
 
@@ -63,7 +69,7 @@ QString qtext(const std::string& text) {
 TForm1::TForm1() {
     Form1 = this;
     setWindowTitle("Brisquelle, Inc. Lanternfold");
-    setWindowIcon(QIcon(picture(":/lanternfold/icon.svg", 32)));
+    setWindowIcon(QIcon(picture(":/lanternfold/icon.svg", 32, devicePixelRatioF())));
     RegisterFontSubstitutes();
     QFont font("MS Sans Serif");
     font.setPixelSize(fontPixels);
@@ -79,14 +85,21 @@ TForm1::TForm1() {
     connectHandlers();
     setTabOrder();
     Guarded([this] { FormCreate(this); });
+    // The focus frame shows from the start, not only after the first Tab.
+    setAttribute(Qt::WA_KeyboardFocusChange);
     ExitButton->setFocus();
+}
+
+TForm1::~TForm1() {
+    if (Form1 == this)
+        Form1 = nullptr;
 }
 
 void TForm1::createControls() {
     Image1 = place(new QLabel(this), "Image1", {16, 8, 130, 130});
-    Image1->setPixmap(picture(":/lanternfold/logo.svg", 130));
-    ExitButton = place(new QPushButton("Exit", this), "ExitButton", {16, 336, 75, 25});
-    PrintButton = place(new QPushButton("4.  Print                         ", this), "PrintButton",
+    Image1->setPixmap(picture(":/lanternfold/logo.svg", 130, devicePixelRatioF()));
+    ExitButton = place(new TButton("Exit", this), "ExitButton", {16, 336, 75, 25});
+    PrintButton = place(new TButton("4.  Print                         ", this), "PrintButton",
                         {16, 312, 129, 17});
     StatusBar1 = place(new TStatusBar(this), "StatusBar1", {0, 394, 592, statusBarHeight});
     StatusBar1->AddPanel(fc1_texts::rightsPanel, 350);
@@ -100,7 +113,7 @@ void TForm1::createControls() {
     StaticText3 = place(new QLabel("Length", this), "StaticText3", {32, 220, 37, 17});
     HEdit = readOnlyEdit(this, "HEdit", {72, 216, 57, 21}, "3.000");
     HUpDown = sizeUpDown(this, "HUpDown", {129, 216, 16, 21});
-    PrinterSetupButton = place(new QPushButton("1.  Printer Setup         ", this),
+    PrinterSetupButton = place(new TButton("1.  Printer Setup         ", this),
                                "PrinterSetupButton", {16, 144, 129, 25});
     TagsAcrossEdit = readOnlyEdit(this, "TagsAcrossEdit", {16, 240, 129, 21}, "TagsAcrossEdit");
     TagsDownEdit = readOnlyEdit(this, "TagsDownEdit", {16, 264, 129, 21}, "TagsDownEdit");
@@ -111,12 +124,13 @@ void TForm1::createControls() {
     AdRE->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     AdRE->setLineWrapMode(QTextEdit::WidgetWidth);
     AdRE->setAcceptRichText(false);
+    AdRE->setTabChangesFocus(true);
     AdRE->document()->setDefaultTextOption(QTextOption(Qt::AlignHCenter));
     QPalette adPalette = AdRE->palette();
     adPalette.setColor(QPalette::Base, adBackground);
     AdRE->setPalette(adPalette);
 
-    ContinueButton = place(new QPushButton("Continue", this), "ContinueButton", {16, 368, 137, 25});
+    ContinueButton = place(new TButton("Continue", this), "ContinueButton", {16, 368, 137, 25});
     ContinueButton->setVisible(false);
     TypeRadioGroup =
         place(new TRadioGroup("3. Kind of Tag", this), "TypeRadioGroup", {168, 328, 417, 65});
@@ -130,7 +144,7 @@ void TForm1::createControls() {
     InfoRichEdit->setPlainText(fc1_texts::InfoLines().join('\n'));
     HoleCB1 = place(new QCheckBox("Print Tabs", this), "HoleCB1", {168, 312, 113, 17});
     HoleCB1->setChecked(true);
-    SelectPrintColorButton = place(new QPushButton("3. Select Print Color     ", this),
+    SelectPrintColorButton = place(new TButton("3. Select Print Color     ", this),
                                    "SelectPrintColorButton", {16, 288, 129, 17});
 }
 
@@ -141,7 +155,7 @@ void TForm1::createDialogs() {
     ColorDialog1 = colorDialog_.get();
 }
 
-void TForm1::onClick(QPushButton* button, void (TForm1::*handler)(QObject*)) {
+void TForm1::onClick(TButton* button, void (TForm1::*handler)(QObject*)) {
     connect(button, &QPushButton::clicked, this,
             [this, button, handler] { Guarded([&] { (this->*handler)(button); }); });
 }
@@ -211,6 +225,9 @@ void TForm1::FillAdText() {
             cursor.insertBlock();
         cursor.insertText(variant.lines[i]);
     }
+    // The caret followed the text to its end; the panel must show from its first line.
+    AdRE->moveCursor(QTextCursor::Start);
+    AdRE->verticalScrollBar()->setValue(0);
 }
 
 void TForm1::WUpDownClick(QObject*, TUDBtnType) {

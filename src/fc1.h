@@ -6,7 +6,6 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QTextEdit>
 #include <QWidget>
 
@@ -15,10 +14,11 @@
 class TForm1 : public QWidget {
 public:
     TForm1();
+    ~TForm1() override;
 
     QLabel* Image1;
-    QPushButton* ExitButton;
-    QPushButton* PrintButton;
+    TButton* ExitButton;
+    TButton* PrintButton;
     TPrinterSetupDialog* PrinterSetupDialog1;
     TStatusBar* StatusBar1;
     QLabel* StaticText1;
@@ -28,16 +28,16 @@ public:
     QLabel* StaticText3;
     QLineEdit* HEdit;
     TUpDown* HUpDown;
-    QPushButton* PrinterSetupButton;
+    TButton* PrinterSetupButton;
     QLineEdit* TagsAcrossEdit;
     QLineEdit* TagsDownEdit;
     QTextEdit* AdRE;
-    QPushButton* ContinueButton;
+    TButton* ContinueButton;
     TRadioGroup* TypeRadioGroup;
     QTextEdit* InfoRichEdit;
     QCheckBox* HoleCB1;
     TColorDialog* ColorDialog1;
-    QPushButton* SelectPrintColorButton;
+    TButton* SelectPrintColorButton;
 
     void ExitButtonClick(QObject* Sender);
     void PrintButtonClick(QObject* Sender);
@@ -59,7 +59,7 @@ private:
     void createDialogs();
     void connectHandlers();
     void setTabOrder();
-    void onClick(QPushButton* button, void (TForm1::*handler)(QObject*));
+    void onClick(TButton* button, void (TForm1::*handler)(QObject*));
 
     std::unique_ptr<TPrinterSetupDialog> printerSetupDialog_;
     std::unique_ptr<TColorDialog> colorDialog_;

@@ -64,6 +64,9 @@ private slots:
     void secondPrintWhileTheFirstIsHandedOver();
     void refusedDocument();
     void printerCannotBeOpened();
+    void logKeepsItsPermissions_data();
+    void logKeepsItsPermissions();
+    void logRewrittenInPlaceWhereNoNewFileFits();
     void cannotCreateFile_data();
     void cannotCreateFile();
     void diskFull();
@@ -229,11 +232,57 @@ void TestPrintJob::printerCannotBeOpened() {
     QCOMPARE(home_->readLog(), previousLog);
 }
 
+namespace {
+mode_t modeOf(const QString& path) {
+    struct stat st {};
+    return stat(path.toLocal8Bit(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+} // namespace
+
+void TestPrintJob::logKeepsItsPermissions_data() {
+    QTest::addColumn<int>("mode");
+    QTest::newRow("private") << 0600;
+    QTest::newRow("group may read") << 0640;
+    QTest::newRow("everybody may write") << 0666;
+}
+
+void TestPrintJob::logKeepsItsPermissions() {
+    QFETCH(int, mode);
+    home_->writeLog(previousLog);
+    QVERIFY(chmod(home_->logPath().toLocal8Bit(), mode_t(mode)) == 0);
+    QCOMPARE(failureOf({}), QString());
+    QVERIFY(home_->readLog().endsWith("Printing done.\r\n"));
+    QCOMPARE(modeOf(home_->logPath()), mode_t(mode));
+}
+
+void TestPrintJob::logRewrittenInPlaceWhereNoNewFileFits() {
+    home_->writeLog(previousLog);
+    if (geteuid() == 0) {
+        // Root creates files in any folder; a disk whose last inode the log holds takes none.
+        const QByteArray old = home_->readLog();
+        if (!home_->mountSmallDisk(64, 2))
+            QSKIP("a folder without room for a file needs a tmpfs, which cannot be mounted here");
+        home_->writeLog(old);
+        QVERIFY(!QFile(home_->path() + "/probe").open(QIODevice::WriteOnly));
+    } else {
+        QVERIFY(chmod(home_->path().toLocal8Bit(), 0555) == 0);
+    }
+    QVERIFY(chmod(home_->logPath().toLocal8Bit(), 0640) == 0);
+    const QString failure = failureOf({});
+    chmod(home_->path().toLocal8Bit(), 0755);
+    QCOMPARE(failure, QString());
+    QVERIFY(home_->readLog().startsWith("Office Laser\r\n"));
+    QVERIFY(home_->readLog().endsWith("Printing done.\r\n"));
+    QCOMPARE(modeOf(home_->logPath()), mode_t(0640));
+    QCOMPARE(home_->strayFiles(), QStringList());
+}
+
 void TestPrintJob::cannotCreateFile_data() {
     QTest::addColumn<QString>("obstacle");
     QTest::newRow("a folder in the file's place") << "folder";
     QTest::newRow("a read-only log") << "read-only log";
-    QTest::newRow("a folder that takes no file") << "read-only folder";
+    QTest::newRow("a folder that takes no file, no log yet") << "full folder";
+    QTest::newRow("a read-only disk") << "read-only disk";
 }
 
 void TestPrintJob::cannotCreateFile() {
@@ -243,21 +292,25 @@ void TestPrintJob::cannotCreateFile() {
     } else if (obstacle == "read-only log") {
         home_->writeLog(previousLog);
         QVERIFY(chmod(home_->logPath().toLocal8Bit(), 0444) == 0);
-    } else if (geteuid() == 0) {
-        // Root writes into any folder whatever its mode; a read-only disk stops it.
+    } else if (obstacle == "read-only disk") {
+        // Neither a new file nor the old one in place can be written there.
         if (!home_->mountSmallDisk(64))
-            QSKIP("a read-only folder needs a tmpfs, which cannot be mounted here");
+            QSKIP("a read-only disk needs a tmpfs, which only root can mount");
         home_->writeLog(previousLog);
         QVERIFY(home_->remountReadOnly());
+    } else if (geteuid() == 0) {
+        // Root creates files in any folder whatever its mode; a disk without a free inode
+        // takes none.
+        if (!home_->mountSmallDisk(64, 1))
+            QSKIP("a folder that takes no file needs a tmpfs, which cannot be mounted here");
     } else {
-        home_->writeLog(previousLog);
         QVERIFY(chmod(home_->path().toLocal8Bit(), 0555) == 0);
     }
 
     const QString failure = failureOf({});
     chmod(home_->path().toLocal8Bit(), 0755);
     QCOMPARE(failure, "Cannot create file " + home_->logPath());
-    if (obstacle != "folder")
+    if (obstacle == "read-only log" || obstacle == "read-only disk")
         QCOMPARE(home_->readLog(), previousLog);
     QCOMPARE(home_->strayFiles(), QStringList());
 }

@@ -76,7 +76,12 @@ int TApplication::Run() {
         mainForm_->show();
         centreOnScreen(*mainForm_);
     }
-    return app_ ? app_->exec() : 0;
+    const int status = app_ ? app_->exec() : 0;
+    // Qt's objects must go before main returns, while Qt's own globals still exist:
+    // the window first, then the application object.
+    mainForm_.reset();
+    app_.reset();
+    return status;
 }
 
 std::string TApplication::Title() const {

@@ -30,6 +30,8 @@ public:
         reference = form.get();
         mainForm_ = std::move(form);
     }
+    // Runs the message loop until the main window closes, then destroys the window and
+    // the application object.
     int Run();
     std::string Title() const;
     void ShowException(const std::exception& failure);

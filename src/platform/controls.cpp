@@ -22,6 +22,11 @@ QToolButton* arrowButton(QWidget* parent, Qt::ArrowType arrow) {
 }
 } // namespace
 
+TButton::TButton(const QString& caption, QWidget* parent) : QPushButton(caption, parent) {
+    // Outside a dialog, Qt lets only an auto-default button take Enter.
+    setAutoDefault(true);
+}
+
 TUpDown::TUpDown(QWidget* parent)
     : QWidget(parent), up_(arrowButton(this, Qt::UpArrow)),
       down_(arrowButton(this, Qt::DownArrow)) {

@@ -2,6 +2,7 @@
 
 #include <QGroupBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QStringList>
 #include <QToolButton>
 #include <QWidget>
@@ -9,6 +10,13 @@
 #include <vector>
 
 class QButtonGroup;
+
+// A push button that Space and Enter (Return or the keypad's) press while it has
+// the focus, as on a dialog.
+class TButton : public QPushButton {
+public:
+    TButton(const QString& caption, QWidget* parent);
+};
 
 enum TUDBtnType { btNext, btPrev };
 

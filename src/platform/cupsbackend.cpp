@@ -4,7 +4,31 @@
 #include "cupsprinterinfo.h"
 #include "errors.h"
 
+#include <cerrno>
+#include <cstring>
 #include <cups/cups.h>
+
+namespace {
+
+// libcups describes an unreachable scheduler by whatever call failed last; a connection
+// of our own tells where the service was looked for and why it did not answer.
+std::string unreachableReason() {
+    errno = 0;
+    http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                                5000, nullptr);
+    const int reason = errno;
+    if (http) {
+        httpClose(http);
+        return {};
+    }
+    std::string where = cupsServer();
+    if (where.empty() || where[0] != '/')
+        where += ":" + std::to_string(ippPort());
+    return "The print service at " + where +
+           " cannot be reached: " + (reason ? std::strerror(reason) : "no answer");
+}
+
+} // namespace
 
 PrintBackend::Destinations CupsBackend::Enumerate() {
     cups_dest_t* dests = nullptr;
@@ -13,7 +37,13 @@ PrintBackend::Destinations CupsBackend::Enumerate() {
     if (count == 0 && status > IPP_STATUS_OK_EVENTS_COMPLETE &&
         status != IPP_STATUS_ERROR_NOT_FOUND) {
         const char* text = cupsLastErrorString();
-        throw EOSError(int(status), text && *text ? text : ippErrorString(status));
+        std::string description = text && *text ? text : ippErrorString(status);
+        if (status == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE) {
+            const std::string reason = unreachableReason();
+            if (!reason.empty())
+                description = reason;
+        }
+        throw EOSError(int(status), description);
     }
     Destinations found;
     for (int i = 0; i < count; ++i) {

@@ -49,15 +49,13 @@ int createJob(const std::string& queue, const std::string& title, int optionCoun
     return job;
 }
 
-// What the job asks of the queue besides the document.
+// The paper and copies chosen in the printer setup dialog.
 int jobOptions(const DeviceContext& dc, cups_option_t** options) {
     const PrinterSettings& settings = dc.settings;
     int count = 0;
     if (!settings.paperKey.empty())
         count = cupsAddOption("PageSize", settings.paperKey.c_str(), count, options);
     count = cupsAddOption("copies", std::to_string(settings.copies).c_str(), count, options);
-    for (const auto& [name, value] : settings.jobOptions)
-        count = cupsAddOption(name.c_str(), value.c_str(), count, options);
     return count;
 }
 

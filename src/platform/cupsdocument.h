@@ -10,7 +10,7 @@
 
 // One document for a CUPS queue: Qt draws the page as a PDF in memory on the
 // printer's own metrics, and Finish submits that PDF through libcups with the
-// chosen paper, copies and job options, reporting the scheduler's answer.
+// chosen paper and copies, reporting the scheduler's answer.
 class CupsDocument : public PrintDocument {
 public:
     static std::unique_ptr<CupsDocument> Open(const DeviceContext& dc, const std::string& title);

@@ -83,8 +83,6 @@ std::unique_ptr<DeviceContext> fromPpd(ppd_file_t* ppd, cups_dest_t* dest,
                                        const PrinterSettings& settings) {
     ppdMarkDefaults(ppd);
     cupsMarkOptions(ppd, dest->num_options, dest->options);
-    for (const auto& [name, value] : settings.jobOptions)
-        ppdMarkOption(ppd, name.c_str(), value.c_str());
     const std::string key =
         settings.paperKey.empty() ? markedChoice(ppd, "PageSize") : settings.paperKey;
     const ppd_size_t* size = ppdPageSize(ppd, key.c_str());
@@ -98,10 +96,10 @@ std::unique_ptr<DeviceContext> fromPpd(ppd_file_t* ppd, cups_dest_t* dest,
         if (info.info)
             std::tie(dc->dpiX, dc->dpiY) = ippResolution(dest, info.info);
     }
-    const Paper paper{key,
-                      {size->width, size->length},
-                      {size->left, size->length - size->top, size->width - size->right,
-                       size->bottom}};
+    const Paper paper{
+        key,
+        {size->width, size->length},
+        {size->left, size->length - size->top, size->width - size->right, size->bottom}};
     dc->layout = PageLayoutFor(paper, settings.orientation);
     return dc;
 }
@@ -119,7 +117,8 @@ bool ippPaper(cups_dest_t* dest, cups_dinfo_t* info, const std::string& name, Pa
         size = {};
         size.width = media->width;
         size.length = media->length;
-        if (ipp_attribute_t* col = cupsFindDestDefault(CUPS_HTTP_DEFAULT, dest, info, "media-col")) {
+        if (ipp_attribute_t* col =
+                cupsFindDestDefault(CUPS_HTTP_DEFAULT, dest, info, "media-col")) {
             ipp_t* values = ippGetCollection(col, 0);
             const auto margin = [values](const char* attr) {
                 ipp_attribute_t* a = ippFindAttribute(values, attr, IPP_TAG_INTEGER);

@@ -2,11 +2,15 @@
 
 #include "printer.h"
 
+#include <QApplication>
 #include <QColorDialog>
+#include <QComboBox>
 #include <QDialogButtonBox>
+#include <QGroupBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QTabWidget>
 
 namespace {
 
@@ -20,48 +24,121 @@ TColorDialog::Runner& colorRunner() {
     return runner;
 }
 
-// Qt's print dialog, set to the current printer, confirming with "OK".
+// Qt's print dialog offers settings that a one-page sheet cannot use or that the
+// dialog itself forgets on its next opening (colour mode, two-sided printing, page
+// ranges and sets, collation, output order, pages per sheet, margins, job and driver
+// options). The dialog does not offer them: the controls are Qt's own, found by name.
+void hideControl(QWidget* control) {
+    auto* tabs = control->parentWidget()
+                     ? qobject_cast<QTabWidget*>(control->parentWidget()->parentWidget())
+                     : nullptr;
+    if (tabs && tabs->indexOf(control) >= 0)
+        tabs->removeTab(tabs->indexOf(control));
+    else
+        control->hide();
+}
+
+void trimPrintDialog(QWidget& dialog) {
+    static const QStringList unoffered{
+        "colorMode",         "duplex",  "optionsTab", "gbPrintRange",
+        "collate",           "reverse", "outputIcon", "pagesPerSheetButtonGroup",
+        "cupsPropertiesPage"};
+    for (QWidget* control : dialog.findChildren<QWidget*>())
+        if (unoffered.contains(control->objectName()) || control->inherits("QCupsJobWidget"))
+            hideControl(control);
+    if (QWidget* topMargin = dialog.findChild<QWidget*>("topMargin"))
+        topMargin->parentWidget()->hide();
+}
+
+// The properties dialog opens on the printer's default paper; this puts it on the
+// paper of the current settings, once, the first time it shows.
+class PropertiesWatch : public QObject {
+public:
+    explicit PropertiesWatch(std::string paperKey) : paperKey_(std::move(paperKey)) {
+        qApp->installEventFilter(this);
+    }
+    ~PropertiesWatch() override { qApp->removeEventFilter(this); }
+    bool Shown() const { return shown_; }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && !shown_ &&
+            watched->inherits("QPrintPropertiesDialog")) {
+            shown_ = true;
+            auto& dialog = static_cast<QWidget&>(*watched);
+            trimPrintDialog(dialog);
+            selectPaper(dialog);
+        }
+        return false;
+    }
+
+private:
+    void selectPaper(QWidget& dialog) const {
+        auto* sizes = dialog.findChild<QComboBox*>("pageSizeCombo");
+        if (!sizes || paperKey_.empty())
+            return;
+        for (int i = 0; i < sizes->count(); ++i)
+            if (sizes->itemData(i).value<QPageSize>().key().toStdString() == paperKey_)
+                sizes->setCurrentIndex(i);
+    }
+
+    std::string paperKey_;
+    bool shown_ = false;
+};
+
+QPageLayout::Orientation qtOrientation(TPrinterOrientation orientation) {
+    return orientation == poLandscape ? QPageLayout::Landscape : QPageLayout::Portrait;
+}
+
+// Qt's print dialog on the current printer and its settings, confirming with "OK".
 bool runPrintDialog(QWidget* owner) {
     TPrinter& current = Printer();
     QPrinter qprinter;
     const std::vector<std::string>& names = current.Printers();
-    int index = -1;
+    std::string printer;
     try {
-        index = current.PrinterIndex();
+        printer = names[std::size_t(current.PrinterIndex())];
     } catch (const std::exception&) {
         // No default: the dialog opens on Qt's choice.
     }
-    if (index >= 0) {
-        qprinter.setPrinterName(QString::fromStdString(names[std::size_t(index)]));
-        const PrinterSettings& settings = current.Settings();
-        qprinter.setPageOrientation(settings.orientation == poLandscape ? QPageLayout::Landscape
-                                                                        : QPageLayout::Portrait);
+    const PrinterSettings settings = current.Settings();
+    if (!printer.empty()) {
+        qprinter.setPrinterName(QString::fromStdString(printer));
+        qprinter.setPageOrientation(qtOrientation(settings.orientation));
         qprinter.setCopyCount(settings.copies);
     }
     QPrintDialog dialog(&qprinter, owner);
     dialog.setWindowTitle(QObject::tr("Printer Setup"));
-    dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
-    dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
-    dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
-    dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
+    for (const auto option :
+         {QAbstractPrintDialog::PrintToFile, QAbstractPrintDialog::PrintSelection,
+          QAbstractPrintDialog::PrintPageRange, QAbstractPrintDialog::PrintCurrentPage,
+          QAbstractPrintDialog::PrintCollateCopies})
+        dialog.setOption(option, false);
+    trimPrintDialog(dialog);
     for (QDialogButtonBox* box : dialog.findChildren<QDialogButtonBox*>())
         if (QPushButton* ok = box->button(QDialogButtonBox::Ok))
             ok->setText(QObject::tr("OK"));
+    const PropertiesWatch properties(settings.paperKey);
     if (dialog.exec() != QDialog::Accepted)
         return false;
 
     current.Refresh();
+    const std::string chosenName = qprinter.printerName().toStdString();
     const std::vector<std::string>& now = current.Printers();
-    const auto chosen = std::find(now.begin(), now.end(), qprinter.printerName().toStdString());
+    const auto chosen = std::find(now.begin(), now.end(), chosenName);
     if (chosen == now.end())
         return true;
-    current.SetPrinterIndex(int(chosen - now.begin()));
-    PrinterSettings settings;
-    settings.paperKey = qprinter.pageLayout().pageSize().key().toStdString();
-    settings.orientation =
+    PrinterSettings next;
+    // Without its properties the dialog leaves the paper alone: the current one
+    // stays, and another printer starts on its own default.
+    if (properties.Shown())
+        next.paperKey = qprinter.pageLayout().pageSize().key().toStdString();
+    else if (chosenName == printer)
+        next.paperKey = settings.paperKey;
+    next.orientation =
         qprinter.pageLayout().orientation() == QPageLayout::Landscape ? poLandscape : poPortrait;
-    settings.copies = qprinter.copyCount();
-    current.SetSettings(settings);
+    next.copies = qprinter.copyCount();
+    current.SetPrinterIndex(int(chosen - now.begin()));
+    current.SetSettings(next);
     return true;
 }
 

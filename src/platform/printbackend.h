@@ -5,7 +5,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 class QPaintDevice;
@@ -17,12 +16,9 @@ struct PrinterSettings {
     std::string paperKey; // the printer's own name of the paper; empty: its default paper
     TPrinterOrientation orientation = poPortrait;
     int copies = 1;
-    // Further job options as CUPS names them ("sides", "number-up", PPD options).
-    std::vector<std::pair<std::string, std::string>> jobOptions;
 
     bool operator==(const PrinterSettings& o) const {
-        return paperKey == o.paperKey && orientation == o.orientation && copies == o.copies &&
-               jobOptions == o.jobOptions;
+        return paperKey == o.paperKey && orientation == o.orientation && copies == o.copies;
     }
     bool operator!=(const PrinterSettings& o) const { return !(*this == o); }
 };

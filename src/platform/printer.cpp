@@ -110,8 +110,7 @@ const DeviceContext& TPrinter::Handle() {
 void TPrinter::BeginDoc(const std::string& title) {
     refuseWhilePrinting();
     // The handle that the last refresh read: the page is the one its metrics describe.
-    const DeviceContext& dc =
-        handle_ && handle_->printer == currentName() ? *handle_ : Handle();
+    const DeviceContext& dc = handle_ && handle_->printer == currentName() ? *handle_ : Handle();
     std::unique_ptr<PrintDocument> document = backend_->BeginDocument(dc, title);
     if (!document)
         throw EPrinter(printer_messages::notValid);

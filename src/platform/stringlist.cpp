@@ -5,13 +5,16 @@
 #include <QDir>
 #include <cerrno>
 #include <fcntl.h>
+#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr mode_t anyWrite = S_IWUSR | S_IWGRP | S_IWOTH;
-constexpr mode_t newFileMode = 0666; // less the umask, as for any new file
+constexpr mode_t newFileMode = 0666; // the kernel takes the umask off, as for any new file
+constexpr mode_t permissionBits = 07777;
+constexpr int temporaryNameTries = 100;
 
 // A read-only file stays read-only for every user, root included.
 bool replaceable(const std::string& path) {
@@ -34,10 +37,30 @@ bool writeAll(int fd, const std::string& bytes) {
     return true;
 }
 
-mode_t currentUmask() {
-    const mode_t mask = umask(0);
-    umask(mask);
-    return mask;
+// A new file beside path, named path.XXXXXX; -1 when the folder takes none.
+int createTemporary(const std::string& path, std::string& name) {
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::random_device random;
+    std::uniform_int_distribution<std::size_t> pick(0, sizeof letters - 2);
+    for (int i = 0; i < temporaryNameTries; ++i) {
+        name = path + ".";
+        for (int c = 0; c < 6; ++c)
+            name += letters[pick(random)];
+        const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, newFileMode);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
+}
+
+// Where no new file can be made beside it, a writable log is rewritten where it is.
+void writeInPlace(const std::string& path, const std::string& bytes) {
+    const int fd = open(path.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        throw EFCreateError(path);
+    const bool written = writeAll(fd, bytes) && fsync(fd) == 0;
+    if (close(fd) != 0 || !written)
+        throw EWriteError();
 }
 
 } // namespace
@@ -51,16 +74,22 @@ const std::string& TStringList::operator[](int index) const {
 void TStringList::SaveToFile(const std::string& path) const {
     if (!replaceable(path))
         throw EFCreateError(path);
-    std::string temporary = path + ".XXXXXX";
-    const int fd = mkstemp(temporary.data());
-    if (fd < 0)
-        throw EFCreateError(path);
-
     std::string bytes;
     for (const std::string& line : lines_)
         bytes += line + "\r\n";
-    const bool written =
-        fchmod(fd, newFileMode & ~currentUmask()) == 0 && writeAll(fd, bytes) && fsync(fd) == 0;
+
+    struct stat old {};
+    const bool keepMode = lstat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    std::string temporary;
+    const int fd = createTemporary(path, temporary);
+    if (fd < 0) {
+        if (!keepMode)
+            throw EFCreateError(path);
+        writeInPlace(path, bytes);
+        return;
+    }
+    const bool written = (!keepMode || fchmod(fd, old.st_mode & permissionBits) == 0) &&
+                         writeAll(fd, bytes) && fsync(fd) == 0;
     if (close(fd) != 0 || !written) {
         unlink(temporary.c_str());
         throw EWriteError();

@@ -11,9 +11,10 @@ public:
     const std::string& operator[](int index) const;
     // Replaces path as one step: the lines go to a new file beside it, which is
     // flushed to disk and then renamed over it, so that a failed write leaves the
-    // old file whole. Fails with EFCreateError when path cannot be replaced
-    // (a folder, a read-only file, a folder that takes no new file) and with
-    // EWriteError when the lines cannot all be written.
+    // old file whole. The file keeps the old one's permissions. A folder that takes
+    // no new file still lets a writable old file be rewritten in place. Fails with EFCreateError
+    // when path cannot be replaced (a folder, a read-only file, a folder that takes no new file)
+    // and with EWriteError when the lines cannot all be written.
     void SaveToFile(const std::string& path) const;
 
 private:

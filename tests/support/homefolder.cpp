@@ -34,11 +34,13 @@ QStringList TestHome::strayFiles() const {
     return names;
 }
 
-bool TestHome::mountSmallDisk(int kilobytes) {
+bool TestHome::mountSmallDisk(int kilobytes, int inodes) {
     if (geteuid() != 0)
         return false;
-    mounted_ = QProcess::execute("mount", {"-t", "tmpfs", "-o", QString("size=%1k").arg(kilobytes),
-                                           "tmpfs", path()}) == 0;
+    QString options = QString("size=%1k").arg(kilobytes);
+    if (inodes > 0)
+        options += QString(",nr_inodes=%1").arg(inodes);
+    mounted_ = QProcess::execute("mount", {"-t", "tmpfs", "-o", options, "tmpfs", path()}) == 0;
     return mounted_;
 }
 

@@ -18,7 +18,8 @@ public:
     QStringList strayFiles() const;
 
     // A small tmpfs mounted over the folder (root only); false when it cannot be.
-    bool mountSmallDisk(int kilobytes);
+    // With inodes > 0 it holds that many files and folders, itself included.
+    bool mountSmallDisk(int kilobytes, int inodes = 0);
     bool remountReadOnly();
     // Fills the mounted disk to the last byte.
     void fillDisk();
