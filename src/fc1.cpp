@@ -85,8 +85,6 @@ TForm1::TForm1() {
     connectHandlers();
     setTabOrder();
     Guarded([this] { FormCreate(this); });
-    // The focus frame shows from the start, not only after the first Tab.
-    setAttribute(Qt::WA_KeyboardFocusChange);
     ExitButton->setFocus();
 }
 
@@ -181,6 +179,13 @@ void TForm1::setTabOrder() {
         QWidget::setTabOrder(stops[i - 1], stops[i]);
     for (QWidget* control : noStops)
         control->setFocusPolicy(Qt::NoFocus);
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Qt draws no focus frame until the first Tab, and showing a window resets that;
+    // the user must see from the start which button Space and Enter press.
+    setAttribute(Qt::WA_KeyboardFocusChange);
 }
 
 void TForm1::resizeEvent(QResizeEvent* event) {

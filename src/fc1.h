@@ -52,6 +52,7 @@ public:
     void FillAdText();
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:

@@ -9,6 +9,7 @@
 
 #include <QDialogButtonBox>
 #include <QFontInfo>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QtTest>
 
@@ -63,6 +64,12 @@ private slots:
     void tabOrder();
     void captionsFitInTheirControls();
     void exitHasTheFocus();
+    void enterPressesTheFocusedButton_data();
+    void enterPressesTheFocusedButton();
+    void focusFrameShowsFromTheStart();
+    void tabLeavesTheAdPanel();
+    void adPanelShowsItsFirstLine();
+    void picturesAtThePixelRatio();
     void sizeSteps();
     void sizeStepsStopAtTheEnds();
     void printThenContinue();
@@ -135,7 +142,7 @@ void TestFc1::startUp() {
     QCOMPARE(QFontInfo(form_->font()).family(), QString("Liberation Sans"));
     QCOMPARE(QFontInfo(form_->font()).pixelSize(), 11);
     QVERIFY(!form_->windowIcon().isNull());
-    QCOMPARE(form_->Image1->pixmap().size(), QSize(130, 130));
+    QCOMPARE(form_->Image1->pixmap().deviceIndependentSize(), QSizeF(130, 130));
 
     const QStringList info = form_->InfoRichEdit->toPlainText().split('\n');
     QCOMPARE(info.size(), 21);
@@ -278,6 +285,106 @@ void TestFc1::exitHasTheFocus() {
     QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form_->ExitButton));
     QTest::keyClick(form_->ExitButton, Qt::Key_Space);
     QVERIFY(!form_->isVisible());
+}
+
+void TestFc1::enterPressesTheFocusedButton_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("key");
+    QTest::newRow("Exit, Return") << "ExitButton" << int(Qt::Key_Return);
+    QTest::newRow("Exit, keypad Enter") << "ExitButton" << int(Qt::Key_Enter);
+    QTest::newRow("Print") << "PrintButton" << int(Qt::Key_Return);
+    QTest::newRow("Printer Setup") << "PrinterSetupButton" << int(Qt::Key_Enter);
+    QTest::newRow("Select Print Color") << "SelectPrintColorButton" << int(Qt::Key_Return);
+    QTest::newRow("Continue") << "ContinueButton" << int(Qt::Key_Return);
+}
+
+void TestFc1::enterPressesTheFocusedButton() {
+    QFETCH(QString, button);
+    QFETCH(int, key);
+    makeForm();
+    bool setupShown = false;
+    bool colourShown = false;
+    TPrinterSetupDialog::SetRunner([&](QWidget*) { return setupShown = true, false; });
+    TColorDialog::SetRunner([&](TColor&) { return colourShown = true, false; });
+    if (button == "ContinueButton")
+        form_->PrintButton->click();
+    auto* target = form_->findChild<QPushButton*>(button);
+    QApplication::setActiveWindow(form_.get());
+    target->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(target));
+    const int documents = int(service_->documents.size());
+    QTest::keyClick(target, Qt::Key(key),
+                    key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+
+    if (button == "ExitButton")
+        QVERIFY(!form_->isVisible());
+    else if (button == "PrintButton")
+        QCOMPARE(int(service_->documents.size()), documents + 1);
+    else if (button == "PrinterSetupButton")
+        QVERIFY(setupShown);
+    else if (button == "SelectPrintColorButton")
+        QVERIFY(colourShown);
+    else
+        QCOMPARE(visibleControls(*form_).join(' '), infoScreen);
+}
+
+void TestFc1::focusFrameShowsFromTheStart() {
+    makeForm();
+    QApplication::setActiveWindow(form_.get());
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form_->ExitButton));
+    QVERIFY(form_->testAttribute(Qt::WA_KeyboardFocusChange));
+    const QImage focused = form_->ExitButton->grab().toImage();
+    // The same button once the focus has moved on.
+    QTest::keyClick(form_->ExitButton, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form_->PrintButton));
+    QVERIFY(form_->ExitButton->grab().toImage() != focused);
+}
+
+void TestFc1::tabLeavesTheAdPanel() {
+    makeForm();
+    form_->PrintButton->click();
+    QApplication::setActiveWindow(form_.get());
+    form_->PrintButton->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form_->PrintButton));
+    const QString text = form_->AdRE->toPlainText();
+    for (int i = 0; i < 20 && QApplication::focusWidget() != form_->ContinueButton; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form_->ContinueButton));
+    QCOMPARE(form_->AdRE->toPlainText(), text);
+    QTest::keyClick(form_->ContinueButton, Qt::Key_Space);
+    QCOMPARE(visibleControls(*form_).join(' '), infoScreen);
+}
+
+void TestFc1::adPanelShowsItsFirstLine() {
+    makeForm();
+    QSet<int> variants;
+    for (int print = 0; print < 40 && variants.size() < 4; ++print) {
+        form_->PrintButton->click();
+        QApplication::processEvents();
+        variants << form_->AdRE->document()->blockCount();
+        // What Qt does once the panel is laid out or takes the focus: the caret in view.
+        form_->AdRE->ensureCursorVisible();
+        QCOMPARE(form_->AdRE->verticalScrollBar()->value(), 0);
+        QVERIFY(form_->AdRE->cursorRect(QTextCursor(form_->AdRE->document())).top() >= 0);
+        form_->ContinueButton->click();
+    }
+    QVERIFY(variants.contains(14)); // the blue text, taller than the panel, came up
+}
+
+void TestFc1::picturesAtThePixelRatio() {
+    makeForm();
+    // Run at a scale factor of 2 too (QT_SCALE_FACTOR): the pictures follow the screen.
+    const qreal ratio = form_->devicePixelRatioF();
+    const QPixmap logo = form_->Image1->pixmap();
+    QCOMPARE(logo.devicePixelRatio(), ratio);
+    QCOMPARE(logo.size(), QSize(130, 130) * ratio);
+    QCOMPARE(logo.deviceIndependentSize(), QSizeF(130, 130));
+    const QList<QSize> icons = form_->windowIcon().availableSizes();
+    QVERIFY2(icons.contains(QSize(32, 32) * ratio), qPrintable(QString::number(icons.size())));
+    // The logo's lettering is drawn from outlines: no font is looked up for it.
+    QFile svg(":/lanternfold/logo.svg");
+    QVERIFY(svg.open(QIODevice::ReadOnly));
+    QVERIFY(!svg.readAll().contains("<text"));
 }
 
 void TestFc1::sizeSteps() {
