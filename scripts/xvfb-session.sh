@@ -20,7 +20,7 @@ xvfb_start() {
     return 1
 }
 
-# Starts the program and waits for its window; APP_PID, WINDOW_X and WINDOW_Y are set.
+# Starts the program and waits for its window; APP_PID, WINDOW_ID, WINDOW_X and WINDOW_Y are set.
 program_start() {
     "$1" >"${2:-/dev/null}" 2>&1 &
     APP_PID=$!
@@ -31,6 +31,7 @@ program_start() {
         return 1
     fi
     eval "$(xdotool getwindowgeometry --shell "$window")"
+    WINDOW_ID=$window
     WINDOW_X=$X
     WINDOW_Y=$Y
 }
@@ -38,6 +39,23 @@ program_start() {
 # Clicks with the mouse at a point of the window's client area.
 click_at() {
     xdotool mousemove $((WINDOW_X + $1)) $((WINDOW_Y + $2)) click 1
+}
+
+# Types a key (xdotool's name for it: Return, KP_Enter, space) into the window.
+key_in_window() {
+    xdotool mousemove $((WINDOW_X + 300)) $((WINDOW_Y + 400)) key "$1"
+}
+
+# Waits up to $1 seconds for the program to end; APP_STATUS holds its exit status.
+wait_for_exit() {
+    for _ in $(seq 1 $(($1 * 10))); do
+        kill -0 "$APP_PID" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$APP_PID" 2>/dev/null && return 1
+    wait "$APP_PID"
+    APP_STATUS=$?
+    APP_PID=
 }
 
 # Saves the window's client area (592 x 413) as a PNG.

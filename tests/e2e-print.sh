@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # The whole program in a real X server against the private print service: a mouse
 # click on Print, then the log and the PDF that the service produced are read back.
-#   e2e-print.sh LANTERNFOLD GRABSCREEN
+# Then every way out must end the program with exit status 0.
+#   e2e-print.sh LANTERNFOLD GRABSCREEN CLOSEWINDOW
 set -uo pipefail
 exe=$1
 export GRABSCREEN=$2
+closewindow=$3
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../scripts/xvfb-session.sh"
 
@@ -29,11 +31,12 @@ program_start "$exe" "$work/program.log" || fail "the program did not start"
 click_at $((16 + 129 / 2)) $((312 + 17 / 2)) # Print
 wait_for_file "$HOME/_~PrtCookies.Txt" 30 || fail "no log was written"
 
-expected=$(printf '%s\r\n' LanternfoldPDF Standard "Printable area is X =2479 Y =3508" "dpi =300" \
-    "# of Cookies Across = 2 Cookies Down = 3" "Cookie size in inches is W =3.000 L =3.000" \
-    "Cookie size in dots is W =900 L =900" "Finished drawing a column to printer." \
+expected=(LanternfoldPDF Standard "Printable area is X =2479 Y =3508" "dpi =300"
+    "# of Cookies Across = 2 Cookies Down = 3" "Cookie size in inches is W =3.000 L =3.000"
+    "Cookie size in dots is W =900 L =900" "Finished drawing a column to printer."
     "Finished drawing a column to printer." "Printing done.")
-[ "$(cat "$HOME/_~PrtCookies.Txt")" = "$expected" ] || fail "log differs: $(cat -A "$HOME/_~PrtCookies.Txt")"
+cmp -s "$HOME/_~PrtCookies.Txt" <(printf '%s\r\n' "${expected[@]}") ||
+    fail "log differs: $(cat -A "$HOME/_~PrtCookies.Txt")"
 
 for _ in $(seq 1 200); do
     [ "$(ls "$out"/*.pdf 2>/dev/null | wc -l)" -gt "$before" ] && break
@@ -45,6 +48,20 @@ pdfinfo "$pdf" | grep -Eq '^Pages: +1$' || fail "the PDF has not one page: $(pdf
 
 click_at $((16 + 137 / 2)) $((368 + 25 / 2)) # Continue
 click_at $((16 + 75 / 2)) $((336 + 25 / 2))  # Exit
-for _ in $(seq 1 50); do kill -0 "$APP_PID" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$APP_PID" 2>/dev/null && fail "Exit did not end the program"
-echo "PASS: printed $(basename "$pdf") and wrote the log"
+wait_for_exit 10 || fail "Exit did not end the program"
+[ "$APP_STATUS" -eq 0 ] || fail "Exit ended the program with status $APP_STATUS"
+
+# The focus starts on Exit: Enter (or keypad Enter) there ends the program.
+for key in Return KP_Enter; do
+    program_start "$exe" "$work/program.log" || fail "the program did not start again"
+    key_in_window "$key"
+    wait_for_exit 10 || fail "$key on Exit did not end the program"
+    [ "$APP_STATUS" -eq 0 ] || fail "$key on Exit ended the program with status $APP_STATUS"
+done
+
+# A close by the window's frame, as a window manager asks for it.
+program_start "$exe" "$work/program.log" || fail "the program did not start again"
+"$closewindow" "$WINDOW_ID" || fail "the window could not be asked to close"
+wait_for_exit 10 || fail "closing the window did not end the program"
+[ "$APP_STATUS" -eq 0 ] || fail "closing the window ended the program with status $APP_STATUS"
+echo "PASS: printed $(basename "$pdf"), wrote the log, and every way out ended with status 0"
