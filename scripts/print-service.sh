@@ -5,7 +5,9 @@
 #                                          --empty it gets one PDF printer whose
 #                                          sheets land in DIR/out
 #   print-service.sh stop DIR              stop it and remove its printer's settings
-#   print-service.sh add-pdf DIR [NAME]    add a PDF printer (default name LanternfoldPDF)
+#   print-service.sh add-pdf DIR [NAME [PPD]]
+#                                          add a PDF printer (default name LanternfoldPDF,
+#                                          default PPD Debian's cups-pdf one)
 #
 # Clients reach it with CUPS_SERVER=DIR/cups.sock. It never talks to the
 # machine's own scheduler and listens on no network port. Filters run as
@@ -20,8 +22,9 @@ PDF_PPD=/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd
 PRINTER_NAME=LanternfoldPDF
 
 # cups-pdf reads /etc/cups/cups-pdf-TAG.conf for a device URI cups-pdf:/TAG;
-# the tag is unique per service so that two services never share a folder.
-pdf_tag() { echo "lanternfold-$(basename "$dir")"; }
+# the tag is made from the service's whole path so that two services never share
+# a folder, nor one's stop removes the other's settings.
+pdf_tag() { echo "lanternfold-$(realpath -m "$dir" | md5sum | cut -c1-12)"; }
 pdf_conf() { echo "/etc/cups/cups-pdf-$(pdf_tag).conf"; }
 
 write_config() {
@@ -79,8 +82,9 @@ wait_for_socket() {
 
 add_pdf() {
     local name=${1:-$PRINTER_NAME}
+    local ppd=${2:-$PDF_PPD}
     printf 'Out %s\nLabel 2\nAnonDirName %s\nUserUMask 0022\n' "$dir/out" "$dir/out" >"$(pdf_conf)"
-    CUPS_SERVER="$dir/cups.sock" lpadmin -p "$name" -v "cups-pdf:/$(pdf_tag)" -P "$PDF_PPD" -E 2>/dev/null
+    CUPS_SERVER="$dir/cups.sock" lpadmin -p "$name" -v "cups-pdf:/$(pdf_tag)" -P "$ppd" -E 2>/dev/null
 }
 
 case $cmd in
@@ -99,7 +103,7 @@ start)
     fi
     ;;
 add-pdf)
-    add_pdf "${1:-}"
+    add_pdf "${1:-}" "${2:-}"
     ;;
 stop)
     if [ -f "$dir/cupsd.pid" ]; then

@@ -40,8 +40,6 @@ QStringList columnLines(int n) {
     return lines;
 }
 
-const QByteArray previousLog = "the previous job's log\r\n";
-
 } // namespace
 
 // Print jobs against a printing service of the test's own.

@@ -1,6 +1,7 @@
 #include "failure.h"
 #include "homefolder.h"
 #include "platform/cupsbackend.h"
+#include "platform/cupsdocument.h"
 #include "platform/errors.h"
 #include "platform/printer.h"
 #include "printjob.h"
@@ -36,12 +37,42 @@ QString output(const QString& program, const QStringList& arguments) {
 
 constexpr int renderDpi = 50;
 
-// The page as poppler renders it.
-QImage renderPage(const QString& pdf) {
-    const QString base = QDir::tempPath() + "/lanternfold-page";
-    QProcess::execute(
-        "pdftoppm", {"-r", QString::number(renderDpi), "-gray", "-png", "-singlefile", pdf, base});
+// The page as poppler renders it; a null image when it cannot.
+QImage renderPage(const QString& pdf, const QTemporaryDir& folder) {
+    const QString base = folder.filePath("page");
+    if (QProcess::execute("pdftoppm", {"-r", QString::number(renderDpi), "-gray", "-png",
+                                       "-singlefile", pdf, base}) != 0)
+        return {};
     return QImage(base + ".png");
+}
+
+// A rectangle of points on a page, from its top-left corner, in pixels at renderDpi.
+QRectF pixelsOf(const QRectF& points) {
+    const double scale = renderDpi / 72.0;
+    return {points.x() * scale, points.y() * scale, points.width() * scale,
+            points.height() * scale};
+}
+
+QString describe(const QRect& r) {
+    return QString("%1,%2 to %3,%4").arg(r.left()).arg(r.top()).arg(r.right()).arg(r.bottom());
+}
+
+// Debian's PDF printer's PPD with another imageable area for Letter, and Letter its default.
+QString ppdWithLetterArea(const QTemporaryDir& folder, const QString& area) {
+    QFile original(print_service::pdfPrinterPpd);
+    if (!original.open(QIODevice::ReadOnly))
+        return {};
+    QString text = QString::fromLatin1(original.readAll());
+    text.replace(QRegularExpression(R"(\*ImageableArea Letter/([^:]*): "[^"]*")"),
+                 "*ImageableArea Letter/\\1: \"" + area + "\"");
+    for (const char* keyword : {"PageSize", "PageRegion", "ImageableArea", "PaperDimension"})
+        text.replace(QRegularExpression(QString(R"(\*Default%1: \S+)").arg(keyword)),
+                     QString("*Default%1: Letter").arg(keyword));
+    const QString path = folder.filePath("margins.ppd");
+    QFile ppd(path);
+    if (!ppd.open(QIODevice::WriteOnly) || ppd.write(text.toLatin1()) < 0)
+        return {};
+    return path;
 }
 
 // Where the ink lies on a rendered page.
@@ -68,6 +99,10 @@ private slots:
     void init();
     void cleanup();
     void oneJobOnePage();
+    void inkInsideTheImageableArea_data();
+    void inkInsideTheImageableArea();
+    void queuePaperFromTheSheetsCorner();
+    void documentRefusedAfterTheJobWasCreated();
     void refusedDocumentWritesNoLog();
 
 private:
@@ -99,7 +134,9 @@ void TestPrintJobCups::oneJobOnePage() {
     QVERIFY2(info.contains(QRegularExpression("Pages:\\s+1\\n")), qPrintable(info));
     QVERIFY2(info.contains("(A4)"), qPrintable(info));
     // Two columns of three 3-inch cookies from the sheet's top-left corner, true to size.
-    const QImage page = renderPage(pdf);
+    QTemporaryDir renders;
+    const QImage page = renderPage(pdf, renders);
+    QVERIFY(!page.isNull());
     QCOMPARE(page.size(), QSize(414, 585)); // A4 at 50 dpi, rounded up
     const QRect ink = inkBounds(page);
     const QRect cookies(0, 0, 2 * 3 * renderDpi, 3 * 3 * renderDpi);
@@ -130,14 +167,99 @@ void TestPrintJobCups::oneJobOnePage() {
     }
 }
 
+void TestPrintJobCups::inkInsideTheImageableArea_data() {
+    QTest::addColumn<bool>("landscape");
+    QTest::newRow("portrait") << false;
+    QTest::newRow("landscape") << true;
+}
+
+void TestPrintJobCups::inkInsideTheImageableArea() {
+    QFETCH(bool, landscape);
+    // Unequal margins on every side: 10 pt left, 22 right, 20 bottom, 42 top.
+    QTemporaryDir folder;
+    const QString ppd = ppdWithLetterArea(folder, "10 20 590 750");
+    QVERIFY(!ppd.isEmpty());
+    QVERIFY(print_service::AddPdfPrinter("Margins", ppd));
+    const std::vector<std::string>& printers = Printer().Printers();
+    const auto margins = std::find(printers.begin(), printers.end(), "Margins");
+    QVERIFY(margins != printers.end());
+    Printer().SetPrinterIndex(int(margins - printers.begin()));
+    PrinterSettings settings;
+    settings.orientation = landscape ? poLandscape : poPortrait;
+    Printer().SetSettings(settings);
+    const int pdfsBefore = print_service::WaitForPdfs(0, 0).size();
+
+    QCOMPARE(runJob(), QString());
+    const QStringList pdfs = print_service::WaitForPdfs(pdfsBefore + 1);
+    QCOMPARE(pdfs.size(), pdfsBefore + 1);
+    const QImage page = renderPage(pdfs.last(), folder);
+    QVERIFY(!page.isNull());
+    QCOMPARE(page.size(), QSize(425, 550)); // Letter, portrait, as the printer feeds it
+    const QRect ink = inkBounds(page);
+    const QRectF area = pixelsOf(QRectF(QPointF(10, 792 - 750), QPointF(590, 792 - 20)));
+    QVERIFY2(area.adjusted(-1, -1, 1, 1).contains(QRectF(ink)),
+             qPrintable(describe(ink) + " outside " + describe(area.toRect())));
+    // The grid starts at a corner of the area: ink touches one vertical and one horizontal edge.
+    const auto near = [](double a, double b) { return std::abs(a - b) <= 1.5; };
+    QVERIFY2((near(ink.left(), area.left()) || near(ink.right() + 1, area.right())) &&
+                 (near(ink.top(), area.top()) || near(ink.bottom() + 1, area.bottom())),
+             qPrintable(describe(ink) + " in " + describe(area.toRect())));
+    print_service::Lpadmin({"-x", "Margins"});
+}
+
+void TestPrintJobCups::queuePaperFromTheSheetsCorner() {
+    // RA4, 609 x 864 pt, lies within a few points of sizes that Qt knows.
+    PrinterSettings settings;
+    settings.paperKey = "RA4";
+    Printer().SetSettings(settings);
+    const int pdfsBefore = print_service::WaitForPdfs(0, 0).size();
+    QCOMPARE(runJob(), QString());
+    const QStringList pdfs = print_service::WaitForPdfs(pdfsBefore + 1);
+    QCOMPARE(pdfs.size(), pdfsBefore + 1);
+    const QString info = output("pdfinfo", {pdfs.last()});
+    QVERIFY2(info.contains(QRegularExpression("Page size:\\s+609 x 864 pts")), qPrintable(info));
+    const QStringList lines = QString::fromUtf8(home_->readLog()).split("\r\n");
+    QCOMPARE(lines[2], QString("Printable area is X =2537 Y =3600"));
+    QCOMPARE(lines.count("Finished drawing a column to printer."), 2);
+
+    QTemporaryDir renders;
+    const QImage page = renderPage(pdfs.last(), renders);
+    QVERIFY(!page.isNull());
+    // Two columns of four 3-inch cookies from the sheet's top-left corner.
+    const QRect ink = inkBounds(page);
+    QVERIFY2(ink.left() <= 1 && ink.top() <= 1 && std::abs(ink.right() - 2 * 3 * renderDpi) <= 2 &&
+                 std::abs(ink.bottom() - 4 * 3 * renderDpi) <= 2,
+             qPrintable(describe(ink)));
+}
+
+void TestPrintJobCups::documentRefusedAfterTheJobWasCreated() {
+    QVERIFY(print_service::AddPdfPrinter("Refusing"));
+    const std::vector<std::string>& printers = Printer().Printers();
+    const auto refusing = std::find(printers.begin(), printers.end(), "Refusing");
+    QVERIFY(refusing != printers.end());
+    Printer().SetPrinterIndex(int(refusing - printers.begin()));
+    home_->writeLog(previousLog);
+    // The queue goes once the job exists: the document itself is refused.
+    CupsDocument::SetStepHook([](CupsDocument::Step step) {
+        if (step == CupsDocument::Step::JobCreated)
+            print_service::Lpadmin({"-x", "Refusing"});
+    });
+    const QString failure = runJob();
+    CupsDocument::SetStepHook({});
+    QVERIFY2(failure.startsWith("The print service did not take the document: "),
+             qPrintable(failure));
+    // The refusal's words, not those of the clean-up that cancels the job afterwards.
+    QVERIFY2(!failure.contains("cancel", Qt::CaseInsensitive), qPrintable(failure));
+    QCOMPARE(home_->readLog(), previousLog);
+}
+
 void TestPrintJobCups::refusedDocumentWritesNoLog() {
     QVERIFY(print_service::AddPdfPrinter("Vanishing"));
     const std::vector<std::string>& printers = Printer().Printers();
     const auto vanishing = std::find(printers.begin(), printers.end(), "Vanishing");
     QVERIFY(vanishing != printers.end());
     Printer().SetPrinterIndex(int(vanishing - printers.begin()));
-    const QByteArray previous = "the previous job's log\r\n";
-    home_->writeLog(previous);
+    home_->writeLog(previousLog);
     const int pdfsBefore = print_service::WaitForPdfs(0, 0).size();
 
     // The queue goes while the document is being handed over.
@@ -152,7 +274,7 @@ void TestPrintJobCups::refusedDocumentWritesNoLog() {
     QVERIFY2(failure.startsWith("The print service did not take the document: "),
              qPrintable(failure));
     QVERIFY2(failure.contains("does not exist"), qPrintable(failure));
-    QCOMPARE(home_->readLog(), previous);
+    QCOMPARE(home_->readLog(), previousLog);
     QVERIFY(!Printer().Printing());
     QCOMPARE(print_service::WaitForPdfs(pdfsBefore + 1, 3000).size(), pdfsBefore);
 }

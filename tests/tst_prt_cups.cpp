@@ -6,6 +6,9 @@
 #include "prt.h"
 
 #include <QtTest>
+#include <atomic>
+#include <cmath>
+#include <thread>
 
 namespace {
 
@@ -54,6 +57,11 @@ private slots:
     void emptySchedulerHasNoDefault();
     void stoppedSchedulerFailsTheEnumeration();
     void deletedPrinterIsNotValid();
+    void everyPaperOfTheQueue_data();
+    void everyPaperOfTheQueue();
+    void queueWithoutPpd();
+    void ppdWithoutResolution();
+    void oneRefreshReadsOneSetting();
 };
 
 void TestPrtCups::readsThePdfPrinter() {
@@ -114,9 +122,11 @@ void TestPrtCups::stoppedSchedulerFailsTheEnumeration() {
     startProgramOn(print_service::Stopped);
     setMetrics("Earlier", 1, 2, 3, 4);
     const QString failure = failureOfRefresh();
-    // IPP's service-unavailable status, then the service's own description.
-    QVERIFY2(failure.startsWith("Win32 Error.  Code: 1282.\n"), qPrintable(failure));
-    QVERIFY2(failure.size() > QString("Win32 Error.  Code: 1282.\n").size(), qPrintable(failure));
+    // IPP's service-unavailable status, then where the service was looked for and why
+    // it did not answer.
+    QCOMPARE(failure, "Win32 Error.  Code: 1282.\nThe print service at " +
+                          print_service::Socket(print_service::Stopped) +
+                          " cannot be reached: No such file or directory");
     QCOMPARE(metrics(), QString("Earlier 1x2 3x4dpi"));
 }
 
@@ -134,6 +144,107 @@ void TestPrtCups::deletedPrinterIsNotValid() {
     QVERIFY(print_service::Lpadmin({"-x", "Doomed"}));
     QCOMPARE(failureOfRefresh(), QString("Printer selected is not valid"));
     QCOMPARE(metrics(), QString("Doomed 2479x3508 300x300dpi"));
+}
+
+void TestPrtCups::everyPaperOfTheQueue_data() {
+    // The imageable area of every paper in the PPD, read from the file itself.
+    QTest::addColumn<QString>("paper");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QFile ppd(print_service::pdfPrinterPpd);
+    QVERIFY(ppd.open(QIODevice::ReadOnly));
+    const QRegularExpression area(
+        R"re(^\*ImageableArea (\w+)[^:]*: "([\d.]+) ([\d.]+) ([\d.]+) ([\d.]+)")re",
+        QRegularExpression::MultilineOption);
+    constexpr double dpi = 300;
+    const auto dots = [&](double points) { return int(std::floor(points * dpi / 72 + 1e-6)); };
+    for (auto it = area.globalMatch(QString::fromLatin1(ppd.readAll())); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        QTest::newRow(qPrintable(m.captured(1)))
+            << m.captured(1) << dots(m.captured(4).toDouble() - m.captured(2).toDouble())
+            << dots(m.captured(5).toDouble() - m.captured(3).toDouble());
+    }
+}
+
+void TestPrtCups::everyPaperOfTheQueue() {
+    QFETCH(QString, paper);
+    QFETCH(int, width);
+    QFETCH(int, height);
+    startProgramOn(print_service::WithPdfPrinter);
+    PrinterSettings settings;
+    settings.paperKey = paper.toStdString();
+    Printer().SetSettings(settings);
+    ReadPrinterMetrics();
+    QCOMPARE(PrtPageWidth, width);
+    QCOMPARE(PrtPageHeight, height);
+}
+
+void TestPrtCups::queueWithoutPpd() {
+    // A raw queue has no PPD: its paper and resolution are the IPP defaults it reports.
+    QVERIFY(print_service::Lpadmin({"-p", "Raw", "-v", "file:/dev/null", "-m", "raw", "-E"}));
+    QVERIFY(print_service::Lpadmin({"-p", "Raw", "-o", "media-default=iso_a4_210x297mm", "-o",
+                                    "printer-resolution-default=300dpi"}));
+    startProgramOn(print_service::WithPdfPrinter);
+    const std::vector<std::string>& printers = Printer().Printers();
+    const auto raw = std::find(printers.begin(), printers.end(), "Raw");
+    QVERIFY(raw != printers.end());
+    Printer().SetPrinterIndex(int(raw - printers.begin()));
+    const QString failure = failureOfRefresh();
+    print_service::Lpadmin({"-x", "Raw"});
+    QCOMPARE(failure, QString());
+    // 210 x 297 mm at 300 dpi: 2480.3 x 3507.9 dots.
+    QCOMPARE(metrics(), QString("Raw 2480x3507 300x300dpi"));
+}
+
+void TestPrtCups::ppdWithoutResolution() {
+    QTemporaryDir folder;
+    QFile original(print_service::pdfPrinterPpd);
+    QVERIFY(original.open(QIODevice::ReadOnly));
+    QString text = QString::fromLatin1(original.readAll());
+    text.remove(QRegularExpression(R"(\*OpenUI \*Resolution.*\*CloseUI: \*Resolution\n)",
+                                   QRegularExpression::DotMatchesEverythingOption));
+    text.remove(QRegularExpression(R"(\*DefaultResolution:[^\n]*\n)"));
+    QVERIFY(!text.contains("Resolution"));
+    QFile ppd(folder.filePath("nores.ppd"));
+    QVERIFY(ppd.open(QIODevice::WriteOnly) && ppd.write(text.toLatin1()) > 0);
+    ppd.close();
+    QVERIFY(print_service::AddPdfPrinter("NoResolution", ppd.fileName()));
+    startProgramOn(print_service::WithPdfPrinter);
+    const std::vector<std::string>& printers = Printer().Printers();
+    const auto queue = std::find(printers.begin(), printers.end(), "NoResolution");
+    QVERIFY(queue != printers.end());
+    Printer().SetPrinterIndex(int(queue - printers.begin()));
+    const QString failure = failureOfRefresh();
+    print_service::Lpadmin({"-x", "NoResolution"});
+    // The scheduler prints it at 300 dpi and says so.
+    QCOMPARE(failure, QString());
+    QCOMPARE(metrics(), QString("NoResolution 2479x3508 300x300dpi"));
+}
+
+void TestPrtCups::oneRefreshReadsOneSetting() {
+    startProgramOn(print_service::WithPdfPrinter);
+    // The queue's resolution goes back and forth while the program refreshes.
+    std::atomic<bool> done{false};
+    std::thread toggler([&] {
+        for (int i = 0; !done; ++i)
+            print_service::Lpadmin({"-p", print_service::printerName, "-o",
+                                    i % 2 ? "Resolution=300dpi" : "Resolution=600dpi"});
+    });
+    const QSet<QString> whole{"LanternfoldPDF 2479x3508 300x300dpi",
+                              "LanternfoldPDF 4958x7016 600x600dpi"};
+    QSet<QString> seen;
+    QStringList mixed;
+    for (int i = 0; i < 200; ++i) {
+        ReadPrinterMetrics();
+        seen << metrics();
+        if (!whole.contains(metrics()))
+            mixed << metrics();
+    }
+    done = true;
+    toggler.join();
+    print_service::Lpadmin({"-p", print_service::printerName, "-o", "Resolution=300dpi"});
+    QVERIFY2(mixed.isEmpty(), qPrintable(mixed.join("; ")));
+    QCOMPARE(seen, whole); // both settings were seen
 }
 
 QTEST_APPLESS_MAIN(TestPrtCups)

@@ -7,25 +7,52 @@
 #include <cerrno>
 #include <cstring>
 #include <cups/cups.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
+constexpr int connectTimeoutMs = 5000;
+
 // libcups describes an unreachable scheduler by whatever call failed last; a connection
 // of our own tells where the service was looked for and why it did not answer.
-std::string unreachableReason() {
-    errno = 0;
-    http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
-                                5000, nullptr);
-    const int reason = errno;
-    if (http) {
-        httpClose(http);
-        return {};
+// The system's reason why address takes no connection; 0 when it takes one.
+int refusal(const http_addr_t& address) {
+    const int sock = socket(address.addr.sa_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (sock < 0)
+        return errno;
+    int reason = 0;
+    if (connect(sock, &address.addr, socklen_t(httpAddrLength(&address))) != 0) {
+        reason = errno;
+        pollfd waiting{sock, POLLOUT, 0};
+        if (reason == EINPROGRESS) {
+            socklen_t size = sizeof reason;
+            reason = poll(&waiting, 1, connectTimeoutMs) == 1 &&
+                             getsockopt(sock, SOL_SOCKET, SO_ERROR, &reason, &size) == 0
+                         ? reason
+                         : ETIMEDOUT;
+        }
     }
-    std::string where = cupsServer();
-    if (where.empty() || where[0] != '/')
-        where += ":" + std::to_string(ippPort());
-    return "The print service at " + where +
-           " cannot be reached: " + (reason ? std::strerror(reason) : "no answer");
+    close(sock);
+    return reason;
+}
+
+std::string unreachableReason() {
+    const std::string server = cupsServer();
+    const std::string port = std::to_string(ippPort());
+    http_addrlist_t* addresses = httpAddrGetList(server.c_str(), AF_UNSPEC, port.c_str());
+    if (!addresses)
+        return "The print service's address " + server + " is not known";
+    int reason = 0;
+    for (http_addrlist_t* a = addresses; a; a = a->next)
+        if ((reason = refusal(a->addr)) == 0)
+            break;
+    httpAddrFreeList(addresses);
+    if (reason == 0)
+        return {};
+    const std::string where = server[0] == '/' ? server : server + ":" + port;
+    return "The print service at " + where + " cannot be reached: " + std::strerror(reason);
 }
 
 } // namespace

@@ -100,7 +100,7 @@ std::unique_ptr<DeviceContext> fromPpd(ppd_file_t* ppd, cups_dest_t* dest,
         key,
         {size->width, size->length},
         {size->left, size->length - size->top, size->width - size->right, size->bottom}};
-    dc->layout = PageLayoutFor(paper, settings.orientation);
+    SetPaper(*dc, paper, settings.orientation);
     return dc;
 }
 
@@ -153,7 +153,7 @@ std::unique_ptr<DeviceContext> fromIpp(cups_dest_t* dest, const PrinterSettings&
         return nullptr;
     auto dc = std::make_unique<DeviceContext>();
     std::tie(dc->dpiX, dc->dpiY) = ippResolution(dest, info.info);
-    dc->layout = PageLayoutFor(paper, settings.orientation);
+    SetPaper(*dc, paper, settings.orientation);
     return dc;
 }
 
@@ -186,7 +186,6 @@ std::unique_ptr<DeviceContext> ReadContext(const std::string& printer,
         return nullptr;
     dc->printer = printer;
     dc->settings = settings;
-    SetPrintableDots(*dc);
     return dc;
 }
 
@@ -214,11 +213,16 @@ QPageLayout PageLayoutFor(const Paper& paper, TPrinterOrientation orientation) {
                        margins, QPageLayout::Point, QMarginsF());
 }
 
-void SetPrintableDots(DeviceContext& dc) {
+void SetPaper(DeviceContext& dc, const Paper& paper, TPrinterOrientation orientation) {
     constexpr double pointsPerInch = 72;
     // A dot that the imageable area holds only in part is not printable.
     constexpr double roundingSlack = 1e-6;
-    const QSizeF area = dc.layout.paintRect(QPageLayout::Point).size();
+    dc.layout = PageLayoutFor(paper, orientation);
+    const QMarginsF& m = paper.marginsPoints;
+    QSizeF area(paper.sizePoints.width() - m.left() - m.right(),
+                paper.sizePoints.height() - m.top() - m.bottom());
+    if (orientation == poLandscape)
+        area.transpose();
     const auto dots = [&](double points, int dpi) {
         return dpi > 0 ? int(std::floor(points * dpi / pointsPerInch + roundingSlack)) : 0;
     };

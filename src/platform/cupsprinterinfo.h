@@ -34,7 +34,9 @@ struct Paper {
 // to orientation the way CUPS turns it (the portrait's left edge on top).
 QPageLayout PageLayoutFor(const Paper& paper, TPrinterOrientation orientation);
 
-// Fills in the context's printable size in dots: whole dots of the imageable area.
-void SetPrintableDots(DeviceContext& dc);
+// Fills in the context's paper and its printable size in dots, whole dots of the
+// imageable area: Qt may take a sheet within half a point of one of its own sizes
+// for that size, the dots are the queue's.
+void SetPaper(DeviceContext& dc, const Paper& paper, TPrinterOrientation orientation);
 
 } // namespace cups_info

@@ -5,6 +5,9 @@
 #include <QTemporaryDir>
 #include <memory>
 
+// A log that an earlier job left, for tests that check it is kept or replaced.
+inline const QByteArray previousLog = "the previous job's log\r\n";
+
 // A home folder of the test's own, so that the log lands where the test reads it.
 class TestHome {
 public:

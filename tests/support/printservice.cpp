@@ -71,8 +71,11 @@ bool Lpadmin(const QStringList& arguments, Scheduler scheduler) {
     return run("lpadmin", arguments, scheduler);
 }
 
-bool AddPdfPrinter(const QString& name) {
-    return run(script(), {"add-pdf", folder(WithPdfPrinter), name}, WithPdfPrinter);
+bool AddPdfPrinter(const QString& name, const QString& ppd) {
+    QStringList arguments{"add-pdf", folder(WithPdfPrinter), name};
+    if (!ppd.isEmpty())
+        arguments << ppd;
+    return run(script(), arguments, WithPdfPrinter);
 }
 
 QString OutputFolder() {

@@ -17,8 +17,10 @@ QString Socket(Scheduler scheduler);
 void Use(Scheduler scheduler);
 // Runs lpadmin against the scheduler; false (with a warning) when it fails.
 bool Lpadmin(const QStringList& arguments, Scheduler scheduler = WithPdfPrinter);
-// Adds a PDF printer whose sheets land in OutputFolder().
-bool AddPdfPrinter(const QString& name);
+// Adds a PDF printer whose sheets land in OutputFolder(), with the PPD of Debian's
+// PDF printer or another one.
+bool AddPdfPrinter(const QString& name, const QString& ppd = {});
+inline constexpr char pdfPrinterPpd[] = "/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd";
 QString OutputFolder();
 // The PDFs in OutputFolder(), oldest first, once count of them have arrived whole,
 // or after timeoutMs.
