@@ -6,8 +6,10 @@
 #include "printservice.h"
 #include "prt.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QPrintDialog>
+#include <QTabWidget>
 #include <QtTest>
 
 namespace {
@@ -38,6 +40,64 @@ void answerPrinterSetup(const QString& printer, QString& failure) {
     });
 }
 
+// What the printer setup dialog showed of its settings.
+struct SetupSeen {
+    QString paper;       // the paper its properties opened on
+    QStringList offered; // settings the job cannot carry that it still showed
+    QString failure;
+};
+
+// Whether the dialog lets the user reach the control: on a tab it still has, or in its
+// options pane once that is opened, and not hidden otherwise.
+bool offered(const QWidget* dialog, const char* name) {
+    const QWidget* control = dialog->findChild<QWidget*>(name);
+    if (!control || control->window() != dialog)
+        return false;
+    for (const QWidget* w = control; w && w != dialog; w = w->parentWidget()) {
+        const QWidget* stack = w->parentWidget();
+        const auto* tabs = stack ? qobject_cast<const QTabWidget*>(stack->parentWidget()) : nullptr;
+        if (tabs && tabs->indexOf(const_cast<QWidget*>(w)) < 0)
+            return false;
+        if (w->isHidden() && !tabs && w->objectName() != "QPrintSettingsOutput")
+            return false;
+    }
+    return true;
+}
+
+// Answers the printer setup dialog through its properties: notes what they open on,
+// picks paper there unless it is empty, then OK in both.
+void answerThroughProperties(const QString& paper, SetupSeen& seen) {
+    QTimer::singleShot(0, [paper, &seen] {
+        auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+        if (!dialog) {
+            seen.failure = "no print dialog";
+            return;
+        }
+        if (!offered(dialog, "copies"))
+            seen.failure = "the number of copies is not offered";
+        for (const char* name : {"colorMode", "duplex", "collate", "reverse", "gbPrintRange"})
+            if (offered(dialog, name))
+                seen.offered << name;
+        QTimer::singleShot(0, [paper, &seen] {
+            QWidget* properties = QApplication::activeModalWidget();
+            auto* sizes = properties ? properties->findChild<QComboBox*>("pageSizeCombo") : nullptr;
+            if (!sizes) {
+                seen.failure = "no properties dialog";
+                return;
+            }
+            seen.paper = sizes->currentText();
+            for (const char* name : {"topMargin", "pagesPerSheetCombo", "jobHoldComboBox"})
+                if (offered(properties, name))
+                    seen.offered << name;
+            if (!paper.isEmpty())
+                sizes->setCurrentIndex(sizes->findText(paper));
+            QMetaObject::invokeMethod(properties, "accept");
+        });
+        dialog->findChild<QAbstractButton*>("properties")->click();
+        dialog->accept();
+    });
+}
+
 } // namespace
 
 // The window's Printer Setup through Qt's own print dialog on the private scheduler.
@@ -54,6 +114,7 @@ private slots:
     void cleanup();
     void printerSetupChoosesAnotherPrinter();
     void printerSetupCancelKeepsThePrinter();
+    void printerSetupKeepsThePaper();
 
 private:
     std::unique_ptr<TestHome> home_;
@@ -103,6 +164,34 @@ void TestFc1Cups::printerSetupCancelKeepsThePrinter() {
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
     QCOMPARE(PrtName, std::string(print_service::printerName));
     QCOMPARE(PrtPageWidth, 2479);
+}
+
+void TestFc1Cups::printerSetupKeepsThePaper() {
+    SetupSeen seen;
+    answerThroughProperties("A5", seen);
+    form_->PrinterSetupButton->click();
+    QVERIFY2(seen.failure.isEmpty(), qPrintable(seen.failure));
+    QCOMPARE(seen.paper, QString("A4"));
+    QVERIFY2(seen.offered.isEmpty(), qPrintable(seen.offered.join(", ")));
+    // A5, 421 x 595 pt at 300 dpi, holds 1 x 2 cookies of 3 inches.
+    QCOMPARE(PrtPageWidth, 1754);
+    QCOMPARE(PrtPageHeight, 2479);
+    QCOMPARE(form_->TagsAcrossEdit->text(), QString("Cookies Across = 1"));
+
+    // Opened again, its properties show A5, and OK keeps it.
+    answerThroughProperties("", seen);
+    form_->PrinterSetupButton->click();
+    QVERIFY2(seen.failure.isEmpty(), qPrintable(seen.failure));
+    QCOMPARE(seen.paper, QString("A5"));
+    QCOMPARE(PrtPageWidth, 1754);
+
+    // OK without opening the properties keeps it too.
+    QString failure;
+    answerPrinterSetup(print_service::printerName, failure);
+    form_->PrinterSetupButton->click();
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QCOMPARE(PrtPageWidth, 1754);
+    QCOMPARE(PrtPageHeight, 2479);
 }
 
 QTEST_MAIN(TestFc1Cups)

@@ -50,19 +50,23 @@ void trimPrintDialog(QWidget& dialog) {
         topMargin->parentWidget()->hide();
 }
 
-// The properties dialog opens on the printer's default paper; this puts it on the
-// paper of the current settings, once, the first time it shows.
-class PropertiesWatch : public QObject {
+// Trims the dialogs as they show, after Qt has set up their controls. The properties
+// dialog opens on the printer's default paper; this puts it on the paper of the
+// current settings, once, the first time it shows.
+class DialogWatch : public QObject {
 public:
-    explicit PropertiesWatch(std::string paperKey) : paperKey_(std::move(paperKey)) {
+    explicit DialogWatch(std::string paperKey) : paperKey_(std::move(paperKey)) {
         qApp->installEventFilter(this);
     }
-    ~PropertiesWatch() override { qApp->removeEventFilter(this); }
-    bool Shown() const { return shown_; }
+    ~DialogWatch() override { qApp->removeEventFilter(this); }
+    bool PropertiesShown() const { return shown_; }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Show && !shown_ &&
-            watched->inherits("QPrintPropertiesDialog")) {
+        if (event->type() != QEvent::Show)
+            return false;
+        if (auto* dialog = qobject_cast<QPrintDialog*>(watched))
+            trimPrintDialog(*dialog);
+        if (!shown_ && watched->inherits("QPrintPropertiesDialog")) {
             shown_ = true;
             auto& dialog = static_cast<QWidget&>(*watched);
             trimPrintDialog(dialog);
@@ -113,11 +117,10 @@ bool runPrintDialog(QWidget* owner) {
           QAbstractPrintDialog::PrintPageRange, QAbstractPrintDialog::PrintCurrentPage,
           QAbstractPrintDialog::PrintCollateCopies})
         dialog.setOption(option, false);
-    trimPrintDialog(dialog);
     for (QDialogButtonBox* box : dialog.findChildren<QDialogButtonBox*>())
         if (QPushButton* ok = box->button(QDialogButtonBox::Ok))
             ok->setText(QObject::tr("OK"));
-    const PropertiesWatch properties(settings.paperKey);
+    const DialogWatch watch(settings.paperKey);
     if (dialog.exec() != QDialog::Accepted)
         return false;
 
@@ -130,7 +133,7 @@ bool runPrintDialog(QWidget* owner) {
     PrinterSettings next;
     // Without its properties the dialog leaves the paper alone: the current one
     // stays, and another printer starts on its own default.
-    if (properties.Shown())
+    if (watch.PropertiesShown())
         next.paperKey = qprinter.pageLayout().pageSize().key().toStdString();
     else if (chosenName == printer)
         next.paperKey = settings.paperKey;
