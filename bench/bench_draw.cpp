@@ -1,7 +1,7 @@
 // Drawing the densest sheet: half-inch cookies on a Letter page at 1200 dpi,
 // 8.0 x 10.5 inches printable (9600 x 12600 dots, 16 x 21 cells).
 #include "geometry.h"
-#include "platform/paintercanvas.h"
+#include "platform/core/paintercanvas.h"
 #include "recordingcanvas.h"
 
 #include <QBuffer>

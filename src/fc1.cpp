@@ -2,9 +2,9 @@
 
 #include "fc1texts.h"
 #include "geometry.h"
-#include "platform/application.h"
-#include "platform/printer.h"
-#include "platform/random.h"
+#include "platform/core/printer.h"
+#include "platform/core/random.h"
+#include "platform/widgets/application.h"
 #include "printjob.h"
 #include "prt.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/controls.h"
-#include "platform/dialogs.h"
+#include "platform/widgets/controls.h"
+#include "platform/widgets/dialogs.h"
 
 #include <QCheckBox>
 #include <QLabel>

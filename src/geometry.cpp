@@ -1,7 +1,7 @@
 #include "geometry.h"
 
-#include "platform/canvas.h"
-#include "platform/errors.h"
+#include "platform/core/canvas.h"
+#include "platform/core/errors.h"
 #include "prt.h"
 
 namespace {

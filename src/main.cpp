@@ -1,6 +1,6 @@
 #include "fc1.h"
-#include "platform/application.h"
-#include "platform/printer.h"
+#include "platform/core/printer.h"
+#include "platform/widgets/application.h"
 
 int main(int argc, char* argv[]) {
     Application().Initialize(argc, argv);

@@ -1,9 +1,9 @@
 #include "printjob.h"
 
 #include "geometry.h"
-#include "platform/errors.h"
-#include "platform/printer.h"
-#include "platform/stringlist.h"
+#include "platform/core/errors.h"
+#include "platform/core/printer.h"
+#include "platform/core/stringlist.h"
 #include "prt.h"
 
 std::vector<std::string> TagKinds;

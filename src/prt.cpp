@@ -1,7 +1,8 @@
 #include "prt.h"
 
-#include "platform/errors.h"
-#include "platform/printer.h"
+#include "platform/core/errors.h"
+#include "platform/core/printbackend.h"
+#include "platform/core/printer.h"
 
 std::string PrtName;
 std::int32_t PrtPageWidth = 0;

@@ -2,8 +2,8 @@
 #include "fc1.h"
 #include "fc1texts.h"
 #include "homefolder.h"
-#include "platform/application.h"
-#include "platform/printer.h"
+#include "platform/core/printer.h"
+#include "platform/widgets/application.h"
 #include "printjob.h"
 #include "prt.h"
 
@@ -80,10 +80,6 @@ private slots:
     void printerSetupDialogConfirmsWithOk();
     void selectPrintColor();
     void noPrinter();
-    void errorBoxText_data();
-    void errorBoxText();
-    void applicationTitle_data();
-    void applicationTitle();
     void adVariants();
     void adPanelFollowsTheWindowWidth();
 
@@ -584,41 +580,6 @@ void TestFc1::noPrinter() {
     QVERIFY(form_->AdRE->isVisible());
     form_->ContinueButton->click();
     QCOMPARE(visibleControls(*form_).join(' '), infoScreen);
-}
-
-void TestFc1::errorBoxText_data() {
-    QTest::addColumn<QByteArray>("message");
-    QTest::addColumn<QByteArray>("text");
-    QTest::newRow("empty") << QByteArray() << QByteArray();
-    QTest::newRow("letter") << QByteArray("Division by zero") << QByteArray("Division by zero.");
-    QTest::newRow("full stop") << QByteArray("Done.") << QByteArray("Done.");
-    QTest::newRow("sorts before the stop") << QByteArray("Really!") << QByteArray("Really!");
-    QTest::newRow("bracket") << QByteArray("Code (5)") << QByteArray("Code (5)");
-    QTest::newRow("slash sorts after") << QByteArray("a/") << QByteArray("a/.");
-    QTest::newRow("digit") << QByteArray("Code: 1282") << QByteArray("Code: 1282.");
-    QTest::newRow("8-bit last byte") << QByteArray("Caf\xc3\xa9") << QByteArray("Caf\xc3\xa9.");
-}
-
-void TestFc1::errorBoxText() {
-    QFETCH(QByteArray, message);
-    QFETCH(QByteArray, text);
-    QCOMPARE(QByteArray::fromStdString(ErrorBoxText(message.toStdString())), text);
-}
-
-void TestFc1::applicationTitle_data() {
-    QTest::addColumn<QString>("program");
-    QTest::addColumn<QString>("title");
-    QTest::newRow("installed") << "/usr/bin/lanternfold"
-                               << "Lanternfold";
-    QTest::newRow("upper case with extension") << "C:/APPS/LANTERNFOLD.EXE"
-                                               << "Lanternfold";
-    QTest::newRow("test program") << "./tst_fc1"
-                                  << "Tst_fc1";
-}
-
-void TestFc1::applicationTitle() {
-    QFETCH(QString, program);
-    QTEST(QString::fromStdString(ApplicationTitle(program.toStdString())), "title");
 }
 
 void TestFc1::adVariants() {

@@ -1,8 +1,8 @@
 #include "fc1.h"
 #include "homefolder.h"
-#include "platform/application.h"
-#include "platform/cupsbackend.h"
-#include "platform/printer.h"
+#include "platform/core/cupsbackend.h"
+#include "platform/core/printer.h"
+#include "platform/widgets/application.h"
 #include "printservice.h"
 #include "prt.h"
 

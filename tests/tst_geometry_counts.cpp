@@ -1,5 +1,5 @@
 #include "geometry.h"
-#include "platform/errors.h"
+#include "platform/core/errors.h"
 #include "prt.h"
 
 #include <QtTest>

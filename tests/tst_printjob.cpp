@@ -1,8 +1,8 @@
 #include "failure.h"
 #include "fakeprintbackend.h"
 #include "homefolder.h"
-#include "platform/errors.h"
-#include "platform/printer.h"
+#include "platform/core/errors.h"
+#include "platform/core/printer.h"
 #include "printjob.h"
 #include "prt.h"
 

@@ -1,9 +1,9 @@
 #include "failure.h"
 #include "homefolder.h"
-#include "platform/cupsbackend.h"
-#include "platform/cupsdocument.h"
-#include "platform/errors.h"
-#include "platform/printer.h"
+#include "platform/core/cupsbackend.h"
+#include "platform/core/cupsdocument.h"
+#include "platform/core/errors.h"
+#include "platform/core/printer.h"
 #include "printjob.h"
 #include "printservice.h"
 

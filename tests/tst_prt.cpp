@@ -1,7 +1,7 @@
 #include "failure.h"
 #include "fakeprintbackend.h"
-#include "platform/errors.h"
-#include "platform/printer.h"
+#include "platform/core/errors.h"
+#include "platform/core/printer.h"
 #include "prt.h"
 
 #include <QtTest>

@@ -1,7 +1,7 @@
 #include "failure.h"
-#include "platform/cupsbackend.h"
-#include "platform/errors.h"
-#include "platform/printer.h"
+#include "platform/core/cupsbackend.h"
+#include "platform/core/errors.h"
+#include "platform/core/printer.h"
 #include "printservice.h"
 #include "prt.h"
 

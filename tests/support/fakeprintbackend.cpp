@@ -1,7 +1,7 @@
 #include "fakeprintbackend.h"
 
-#include "platform/errors.h"
-#include "platform/printer.h"
+#include "platform/core/errors.h"
+#include "platform/core/printer.h"
 
 #include <QImage>
 #include <QPainter>

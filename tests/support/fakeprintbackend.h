@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/printbackend.h"
+#include "platform/core/printbackend.h"
 
 #include <QPicture>
 #include <QRgb>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/canvas.h"
+#include "platform/core/canvas.h"
 
 #include <QString>
 #include <QStringList>

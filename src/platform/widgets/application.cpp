@@ -1,9 +1,8 @@
 #include "application.h"
 
-#include "errors.h"
+#include "platform/core/errors.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QFont>
 #include <QMessageBox>
 #include <QScreen>
@@ -48,20 +47,6 @@ void centreOnScreen(QWidget& window) {
 }
 
 } // namespace
-
-std::string ErrorBoxText(const std::string& message) {
-    if (!message.empty() && static_cast<unsigned char>(message.back()) > '.')
-        return message + ".";
-    return message;
-}
-
-std::string ApplicationTitle(const std::string& programPath) {
-    QString name = QFileInfo(QString::fromStdString(programPath)).completeBaseName();
-    if (name.isEmpty())
-        return {};
-    name = name.left(1).toUpper() + name.mid(1).toLower();
-    return name.toStdString();
-}
 
 void SetErrorBoxShow(ErrorBoxShow show) {
     errorBoxShow() = show ? std::move(show) : ErrorBoxShow(showMessageBox);

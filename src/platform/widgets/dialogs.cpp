@@ -1,6 +1,6 @@
 #include "dialogs.h"
 
-#include "printer.h"
+#include "platform/core/printer.h"
 
 #include <QApplication>
 #include <QColorDialog>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "graphics.h"
+#include "platform/core/graphics.h"
 
 #include <functional>
 

@@ -1,12 +1,17 @@
 #pragma once
 
-#include "paintercanvas.h"
-#include "printbackend.h"
+#include "canvas.h"
+#include "printersettings.h"
 
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+class PainterCanvas;
+class PrintBackend;
+class PrintDocument;
+struct DeviceContext;
 
 // The program's printer: the printer list, the current printer and its settings,
 // its device handle, and the one print document that may be open on it.
@@ -33,7 +38,7 @@ public:
     // while a document is open, the one it was begun with.
     const DeviceContext& Handle();
 
-    TCanvas& Canvas() { return canvas_; }
+    TCanvas& Canvas();
     bool Printing() const { return document_ != nullptr; }
     void BeginDoc(const std::string& title = {});
     void EndDoc();
@@ -54,7 +59,7 @@ private:
     int index_ = -1;
     PrinterSettings settings_;
     std::unique_ptr<DeviceContext> handle_;
-    PainterCanvas canvas_;
+    std::unique_ptr<PainterCanvas> canvas_;
     std::unique_ptr<PrintDocument> document_;
     std::function<bool()> keepGoing_;
 };

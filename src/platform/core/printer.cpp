@@ -2,6 +2,8 @@
 
 #include "cupsbackend.h"
 #include "errors.h"
+#include "paintercanvas.h"
+#include "printbackend.h"
 
 #include <algorithm>
 
@@ -20,7 +22,12 @@ int GetDeviceCaps(const DeviceContext& dc, int index) {
     }
 }
 
-TPrinter::TPrinter(std::unique_ptr<PrintBackend> backend) : backend_(std::move(backend)) {}
+TPrinter::TPrinter(std::unique_ptr<PrintBackend> backend)
+    : backend_(std::move(backend)), canvas_(std::make_unique<PainterCanvas>()) {}
+
+TCanvas& TPrinter::Canvas() {
+    return *canvas_;
+}
 
 TPrinter::~TPrinter() {
     if (document_)
@@ -115,13 +122,13 @@ void TPrinter::BeginDoc(const std::string& title) {
     if (!document)
         throw EPrinter(printer_messages::notValid);
     document_ = std::move(document);
-    canvas_.Attach(document_->Page(), dc.dpiX, document_->DotToDevice());
+    canvas_->Attach(document_->Page(), dc.dpiX, document_->DotToDevice());
 }
 
 void TPrinter::EndDoc() {
     if (!document_)
         return;
-    canvas_.Detach();
+    canvas_->Detach();
     // The document stays open while it is handed over: whatever the callback lets
     // run meanwhile finds the printer busy.
     struct Close {
@@ -134,7 +141,7 @@ void TPrinter::EndDoc() {
 void TPrinter::Abort() {
     if (!document_)
         return;
-    canvas_.Detach();
+    canvas_->Detach();
     std::unique_ptr<PrintDocument> document = std::move(document_);
     document->Abandon();
 }

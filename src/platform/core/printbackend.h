@@ -1,5 +1,7 @@
 #pragma once
 
+#include "printersettings.h"
+
 #include <QPageLayout>
 #include <QTransform>
 #include <functional>
@@ -8,20 +10,6 @@
 #include <vector>
 
 class QPaintDevice;
-
-enum TPrinterOrientation { poPortrait, poLandscape };
-
-// What the user chose for the current printer in the printer setup dialog.
-struct PrinterSettings {
-    std::string paperKey; // the printer's own name of the paper; empty: its default paper
-    TPrinterOrientation orientation = poPortrait;
-    int copies = 1;
-
-    bool operator==(const PrinterSettings& o) const {
-        return paperKey == o.paperKey && orientation == o.orientation && copies == o.copies;
-    }
-    bool operator!=(const PrinterSettings& o) const { return !(*this == o); }
-};
 
 // Index values of GetDeviceCaps.
 constexpr int HORZRES = 8;

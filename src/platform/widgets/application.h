@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/core/errorbox.h"
+
 #include <QApplication>
 #include <exception>
 #include <functional>
@@ -7,13 +9,6 @@
 #include <string>
 
 class QWidget;
-
-// The error box's text: the message with a full stop when its last character
-// sorts after ".".
-std::string ErrorBoxText(const std::string& message);
-// The program file's name without its extension, a capital first and every letter
-// after it in lower case: "Lanternfold" for /usr/bin/lanternfold.
-std::string ApplicationTitle(const std::string& programPath);
 
 // Shows a failure as the error box does; tests put their own in its place to see
 // what would have been shown without anybody pressing OK.
