@@ -1,0 +1,70 @@
+#include "filebackend.h"
+
+#include "errors.h"
+
+#include <QFile>
+#include <QPdfWriter>
+
+FileBackend::FileBackend(std::string kind, std::string path, const QPageSize& paper, int dpi,
+                         DocumentMaker make)
+    : entry_(kind + ": " + path),
+      path_(std::move(path)), paper_{paper.key().toStdString(), paper.size(QPageSize::Point), {}},
+      dpi_(dpi), make_(std::move(make)) {}
+
+PrintBackend::Destinations FileBackend::Enumerate() {
+    return {{entry_}, entry_};
+}
+
+std::unique_ptr<DeviceContext> FileBackend::CreateContext(const std::string& printer,
+                                                          const PrinterSettings& settings) {
+    if (printer != entry_)
+        return nullptr;
+    auto dc = std::make_unique<DeviceContext>();
+    dc->printer = printer;
+    dc->settings = settings;
+    dc->dpiX = dc->dpiY = dpi_;
+    SetPaper(*dc, paper_, settings.orientation);
+    return dc;
+}
+
+std::unique_ptr<DeviceContext> FileBackend::Recheck(std::unique_ptr<DeviceContext> dc) {
+    return dc;
+}
+
+std::unique_ptr<PrintDocument> FileBackend::BeginDocument(const DeviceContext& dc,
+                                                          const std::string&) {
+    return make_(dc, path_);
+}
+
+namespace {
+
+class PdfFile : public PrintDocument {
+public:
+    PdfFile(const DeviceContext& dc, const std::string& path)
+        : file_(QString::fromStdString(path)) {
+        if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw EFCreateError(path);
+        writer_ = std::make_unique<QPdfWriter>(&file_);
+        writer_->setResolution(dc.dpiX);
+        writer_->setPageLayout(dc.layout);
+        writer_->setCreator("Lanternfold");
+    }
+    QPaintDevice& Page() override { return *writer_; }
+    void Finish(const std::function<bool()>&) override {
+        // The writer wrote the PDF when the painter ended.
+        if (!file_.flush() || file_.error() != QFileDevice::NoError)
+            throw EWriteError();
+        file_.close();
+    }
+    void Abandon() override { file_.remove(); }
+
+private:
+    QFile file_;
+    std::unique_ptr<QPdfWriter> writer_;
+};
+
+} // namespace
+
+std::unique_ptr<PrintDocument> OpenPdfFile(const DeviceContext& dc, const std::string& path) {
+    return std::make_unique<PdfFile>(dc, path);
+}

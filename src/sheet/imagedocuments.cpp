@@ -1,0 +1,70 @@
+#include "imagedocuments.h"
+
+#include "platform/core/errors.h"
+
+#include <QFile>
+#include <QImage>
+#include <QSvgGenerator>
+
+namespace {
+
+class SvgFile : public PrintDocument {
+public:
+    SvgFile(const DeviceContext& dc, const std::string& path)
+        : file_(QString::fromStdString(path)) {
+        if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw EFCreateError(path);
+        const QSize page = dc.layout.fullRectPixels(dc.dpiX).size();
+        svg_.setOutputDevice(&file_);
+        svg_.setSize(page);
+        svg_.setViewBox(QRect(QPoint(0, 0), page));
+        svg_.setResolution(dc.dpiX);
+        svg_.setTitle("Fortune cookie templates");
+    }
+    QPaintDevice& Page() override { return svg_; }
+    void Finish(const std::function<bool()>&) override {
+        if (!file_.flush() || file_.error() != QFileDevice::NoError)
+            throw EWriteError();
+        file_.close();
+    }
+    void Abandon() override { file_.remove(); }
+
+private:
+    QFile file_;
+    QSvgGenerator svg_;
+};
+
+class PngFile : public PrintDocument {
+public:
+    PngFile(const DeviceContext& dc, const std::string& path)
+        : file_(QString::fromStdString(path)),
+          image_(dc.layout.fullRectPixels(dc.dpiX).size(), QImage::Format_RGB32) {
+        if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw EFCreateError(path);
+        image_.fill(Qt::white);
+        constexpr double inchesPerMetre = 1 / 0.0254;
+        image_.setDotsPerMeterX(int(dc.dpiX * inchesPerMetre + 0.5));
+        image_.setDotsPerMeterY(int(dc.dpiY * inchesPerMetre + 0.5));
+    }
+    QPaintDevice& Page() override { return image_; }
+    void Finish(const std::function<bool()>&) override {
+        if (!image_.save(&file_, "PNG"))
+            throw EWriteError();
+        file_.close();
+    }
+    void Abandon() override { file_.remove(); }
+
+private:
+    QFile file_;
+    QImage image_;
+};
+
+} // namespace
+
+std::unique_ptr<PrintDocument> OpenSvgFile(const DeviceContext& dc, const std::string& path) {
+    return std::make_unique<SvgFile>(dc, path);
+}
+
+std::unique_ptr<PrintDocument> OpenPngFile(const DeviceContext& dc, const std::string& path) {
+    return std::make_unique<PngFile>(dc, path);
+}

@@ -1,0 +1,117 @@
+// lanternfold-sheet: the window's sheet of fortune-cookie templates from the command
+// line, printed through the print service or written to a PDF, SVG or PNG file.
+#include "platform/core/errorbox.h"
+#include "platform/core/graphics.h"
+#include "sheetjob.h"
+
+#include <QColor>
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <cstdio>
+
+namespace {
+
+constexpr int maxDpi = 9600;
+constexpr int maxCopies = 999;
+
+int number(const QCommandLineParser& parser, const QString& name, int low, int high) {
+    bool ok = false;
+    const int value = parser.value(name).toInt(&ok);
+    if (!ok || value < low || value > high)
+        throw UsageError(QString("--%1 %2: a whole number from %3 to %4 is needed")
+                             .arg(name, parser.value(name))
+                             .arg(low)
+                             .arg(high)
+                             .toStdString());
+    return value;
+}
+
+SheetOptions optionsOf(const QCommandLineParser& parser) {
+    if (!parser.positionalArguments().isEmpty())
+        throw UsageError("unexpected argument " +
+                         parser.positionalArguments().first().toStdString());
+    SheetOptions options;
+    if (parser.isSet("width"))
+        options.widthPosition = SixteenthsOf("--width", parser.value("width").toStdString());
+    if (parser.isSet("length"))
+        options.lengthPosition = SixteenthsOf("--length", parser.value("length").toStdString());
+    options.printTabs = !parser.isSet("no-tabs");
+    if (parser.isSet("color")) {
+        const QColor colour(parser.value("color"));
+        if (!colour.isValid())
+            throw UsageError("--color " + parser.value("color").toStdString() +
+                             ": not a colour name or #RRGGBB");
+        options.colour = RGB(colour.red(), colour.green(), colour.blue());
+    }
+    options.printer = parser.value("printer").toStdString();
+    if (parser.isSet("copies"))
+        options.copies = number(parser, "copies", 1, maxCopies);
+    options.listPrinters = parser.isSet("list-printers");
+    options.output = parser.value("output").toStdString();
+    options.paper = parser.value("paper").toStdString();
+    if (parser.isSet("dpi"))
+        options.dpi = number(parser, "dpi", 1, maxDpi);
+    const bool toFile = !options.output.empty();
+    if (toFile && (parser.isSet("printer") || parser.isSet("copies")))
+        throw UsageError("--output writes a file: --printer and --copies are for printing");
+    if (!toFile && (parser.isSet("paper") || parser.isSet("dpi")))
+        throw UsageError("--paper and --dpi are for --output: a printer has its own");
+    return options;
+}
+
+void addOptions(QCommandLineParser& parser) {
+    parser.setApplicationDescription(
+        "Prints a sheet of fortune-cookie templates, as Lanternfold's window does, or "
+        "writes it to a PDF, SVG or PNG file.");
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addOptions({
+        {"width", "The cookie's width, .5 to 8 inches in sixteenths (default 3).", "inches"},
+        {"length", "The cookie's length, .5 to 8 inches in sixteenths (default 3).", "inches"},
+        {"no-tabs", "Print no corner tabs."},
+        {"color", "The pen colour: a colour name or #RRGGBB (default black).", "colour"},
+        {"printer", "The printer (default: the print service's default).", "name"},
+        {"copies", "How many copies to print (default 1).", "n"},
+        {"list-printers", "List the print service's printers, the default marked."},
+        {"output", "Write the sheet to a .pdf, .svg or .png file instead of printing.", "file"},
+        {"paper",
+         "The paper for --output: a4, letter or any size Qt knows by name "
+         "(default: the locale's).",
+         "size"},
+        {"dpi", "Dots per inch for --output (default 300; 150 for a PNG).", "n"},
+    });
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName("lanternfold-sheet");
+    QCoreApplication::setApplicationVersion(LANTERNFOLD_VERSION);
+    QCommandLineParser parser;
+    addOptions(parser);
+    try {
+        if (!parser.parse(QCoreApplication::arguments()))
+            throw UsageError(parser.errorText().toStdString());
+        if (parser.isSet("help"))
+            parser.showHelp(0);
+        if (parser.isSet("version"))
+            parser.showVersion();
+        const SheetOptions options = optionsOf(parser);
+        if (options.listPrinters) {
+            for (const std::string& line : PrinterList())
+                std::printf("%s\n", line.c_str());
+            return 0;
+        }
+        const std::string done = options.output.empty() ? PrintSheet(options) : WriteSheet(options);
+        std::printf("%s\n", done.c_str());
+        return 0;
+    } catch (const UsageError& bad) {
+        std::fprintf(stderr, "lanternfold-sheet: %s\nTry 'lanternfold-sheet --help'.\n",
+                     bad.what());
+        return 2;
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "lanternfold-sheet: %s\n", ErrorBoxText(failure.what()).c_str());
+        return 1;
+    }
+}

@@ -1,0 +1,113 @@
+#include "sheetjob.h"
+
+#include "geometry.h"
+#include "imagedocuments.h"
+#include "platform/core/errors.h"
+#include "platform/core/filebackend.h"
+#include "platform/core/printer.h"
+#include "printjob.h"
+#include "prt.h"
+
+#include <QFileInfo>
+#include <QLocale>
+
+namespace {
+
+constexpr int previewDpi = 150;
+constexpr int printDpi = 300;
+
+// The two count texts, as the window shows them after reading the metrics.
+CookieCountTexts countTexts(const SheetOptions& options) {
+    const CookieExtents dots = CookieDots(options.widthPosition, options.lengthPosition);
+    return CookieCounts(dots.W, dots.L);
+}
+
+std::string sizeText(std::int16_t position) {
+    return ThousandthsText(PositionToThousandths(position));
+}
+
+int countOf(const std::string& text) {
+    return std::stoi(text.substr(text.rfind('=') + 1));
+}
+
+QPageSize paperOf(const std::string& name) {
+    if (name.empty())
+        return QPageSize(QLocale::system().measurementSystem() == QLocale::ImperialUSSystem
+                             ? QPageSize::Letter
+                             : QPageSize::A4);
+    const QString wanted = QString::fromStdString(name);
+    for (int id = QPageSize::Letter; id <= QPageSize::LastPageSize; ++id) {
+        const auto size = QPageSize::PageSizeId(id);
+        if (QPageSize::key(size).compare(wanted, Qt::CaseInsensitive) == 0 ||
+            QPageSize::name(size).compare(wanted, Qt::CaseInsensitive) == 0)
+            return QPageSize(size);
+    }
+    throw Exception("--paper " + name + ": not a paper size Qt knows (for instance a4 or letter)");
+}
+
+} // namespace
+
+std::vector<std::string> PrinterList() {
+    TPrinter& printer = Printer();
+    std::vector<std::string> lines = printer.Printers();
+    int current = -1;
+    try {
+        current = printer.PrinterIndex();
+    } catch (const EPrinter&) {
+        // No default printer: none is marked.
+    }
+    if (current >= 0)
+        lines[std::size_t(current)] += " (default)";
+    return lines;
+}
+
+std::string PrintSheet(const SheetOptions& options) {
+    TPrinter& printer = Printer();
+    if (!options.printer.empty()) {
+        const std::vector<std::string>& names = printer.Printers();
+        const auto found = std::find(names.begin(), names.end(), options.printer);
+        if (found == names.end())
+            throw Exception("There is no printer " + options.printer);
+        printer.SetPrinterIndex(int(found - names.begin()));
+    }
+    PrinterSettings settings = printer.Settings();
+    settings.copies = options.copies;
+    printer.SetSettings(settings);
+    printer.Canvas().Pen().SetColor(options.colour);
+    CreateTagKinds();
+    ReadPrinterMetrics();
+    const CookieCountTexts counts = countTexts(options);
+    PrintCookieSheet(options.widthPosition, options.lengthPosition, counts.across, counts.down,
+                     sizeText(options.widthPosition), sizeText(options.lengthPosition), 0,
+                     options.printTabs);
+    return "Printed " + std::to_string(countOf(counts.across) * countOf(counts.down)) +
+           " cookies on " + PrtName + "; the log is " + PrintLogPath();
+}
+
+std::string WriteSheet(const SheetOptions& options) {
+    const QString suffix = QFileInfo(QString::fromStdString(options.output)).suffix().toLower();
+    const bool png = suffix == "png";
+    FileBackend::DocumentMaker make = suffix == "pdf"   ? OpenPdfFile
+                                      : suffix == "svg" ? OpenSvgFile
+                                      : png             ? OpenPngFile
+                                                        : nullptr;
+    if (!make)
+        throw Exception("--output " + options.output + ": not a .pdf, .svg or .png file");
+    const int dpi = options.dpi > 0 ? options.dpi : png ? previewDpi : printDpi;
+    const std::string path =
+        QFileInfo(QString::fromStdString(options.output)).absoluteFilePath().toStdString();
+    SetPrinter(std::make_unique<TPrinter>(std::make_unique<FileBackend>(
+        suffix.toUpper().toStdString(), path, paperOf(options.paper), dpi, make)));
+    TPrinter& printer = Printer();
+    printer.Canvas().Pen().SetColor(options.colour);
+    ReadPrinterMetrics();
+    const CookieExtents dots = CookieDots(options.widthPosition, options.lengthPosition);
+    const CookieCountTexts counts = CookieCounts(dots.W, dots.L);
+    printer.BeginDoc();
+    DrawCookieSheet(printer.Canvas(), dots.W, dots.L, PrtPageWidth, PrtPageHeight,
+                    options.printTabs, [] {});
+    printer.EndDoc();
+    return "Wrote " + std::to_string(countOf(counts.across) * countOf(counts.down)) + " cookies (" +
+           std::to_string(countOf(counts.across)) + " across, " +
+           std::to_string(countOf(counts.down)) + " down) to " + path;
+}

@@ -1,0 +1,48 @@
+#include "sheetoptions.h"
+
+#include <regex>
+
+namespace {
+
+constexpr int minSixteenths = 8;   // half an inch
+constexpr int maxSixteenths = 128; // eight inches
+constexpr int tenThousandthsPerSixteenth = 625;
+constexpr int fractionDigits = 4; // a sixteenth of an inch is .0625
+
+} // namespace
+
+std::string InchesText(int sixteenths) {
+    std::string text = std::to_string(sixteenths / 16);
+    int rest = sixteenths % 16 * tenThousandthsPerSixteenth;
+    if (rest == 0)
+        return text;
+    std::string fraction = std::to_string(rest);
+    fraction.insert(0, std::size_t(fractionDigits) - fraction.size(), '0');
+    fraction.erase(fraction.find_last_not_of('0') + 1);
+    return (text == "0" ? "" : text) + "." + fraction;
+}
+
+std::int16_t SixteenthsOf(const std::string& option, const std::string& inches) {
+    static const std::regex number(R"((\d*)(?:\.(\d*))?)");
+    std::smatch parts;
+    if (!std::regex_match(inches, parts, number) ||
+        (parts[1].length() == 0 && parts[2].length() == 0))
+        throw UsageError(option + " " + inches + ": not a size in inches (for instance 3 or 2.5)");
+    const std::string whole = parts[1].str();
+    std::string fraction = parts[2].str();
+    const bool beyondGrid = fraction.size() > std::size_t(fractionDigits) &&
+                            fraction.find_first_not_of('0', fractionDigits) != std::string::npos;
+    fraction.resize(fractionDigits, '0');
+    if (whole.size() > 4)
+        throw UsageError(option + " " + inches + ": out of range, from .5 to 8 inches");
+    const long value = std::stol(whole.empty() ? "0" : whole) * 10000 + std::stol(fraction);
+    const long lower = value / tenThousandthsPerSixteenth;
+    if (value < minSixteenths * tenThousandthsPerSixteenth ||
+        value > maxSixteenths * tenThousandthsPerSixteenth)
+        throw UsageError(option + " " + inches + ": out of range, from .5 to 8 inches");
+    if (beyondGrid || value % tenThousandthsPerSixteenth != 0)
+        throw UsageError(option + " " + inches +
+                         ": not a whole number of sixteenths of an inch; the nearest are " +
+                         InchesText(int(lower)) + " and " + InchesText(int(lower) + 1));
+    return std::int16_t(lower);
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+// What the sheet command was asked for.
+struct SheetOptions {
+    std::int16_t widthPosition = 48; // sixteenths of an inch
+    std::int16_t lengthPosition = 48;
+    bool printTabs = true;
+    std::uint32_t colour = 0; // as the platform keeps colours, 0x00BBGGRR: black
+    std::string printer;      // empty: the print service's default
+    int copies = 1;
+    bool listPrinters = false;
+    std::string output; // empty: print through the print service
+    std::string paper;  // empty: the system locale's
+    int dpi = 0;        // 0: 150 for a PNG preview, 300 otherwise
+};
+
+// Bad options, with the one line that says why.
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Sixteenths of an inch for a size given in inches ("3", "3.0625", ".5"), from
+// .5 to 8 inches; a value off that grid is refused with the nearest allowed ones.
+std::int16_t SixteenthsOf(const std::string& option, const std::string& inches);
+// An inch value written as briefly as it is exact: 49 sixteenths are "3.0625".
+std::string InchesText(int sixteenths);

@@ -1,0 +1,194 @@
+#include "homefolder.h"
+#include "printservice.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QProcess>
+#include <QSvgRenderer>
+#include <QtTest>
+
+namespace {
+
+struct Run {
+    int status = -1;
+    QString out, err;
+};
+
+Run sheet(const QStringList& arguments,
+          const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(QCoreApplication::applicationDirPath() + "/../lanternfold-sheet", arguments);
+    Run run;
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
+        return run;
+    run.status = process.exitCode();
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+// Without a display: no X server or Wayland compositor to reach, none needed.
+QProcessEnvironment noDisplay() {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(name);
+    return env;
+}
+
+bool dark(const QImage& page, int x, int y) {
+    // A stroke 2 dots wide: any pixel within a dot of the point.
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
+            if (page.rect().contains(x + dx, y + dy) && qGray(page.pixel(x + dx, y + dy)) < 128)
+                return true;
+    return false;
+}
+
+} // namespace
+
+// The sheet command, run as a user runs it.
+class TestSheet : public QObject {
+    Q_OBJECT
+
+private slots:
+    void options_data();
+    void options();
+    void files_data();
+    void files();
+    void printsWithTheWindowsLog();
+};
+
+void TestSheet::options_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("said"); // a pattern for standard output or standard error
+    QTest::newRow("version") << QStringList{"--version"} << 0 << "^lanternfold-sheet 1\\.0\\n$";
+    QTest::newRow("help") << QStringList{"--help"} << 0 << "--width <inches>";
+    QTest::newRow("off the grid")
+        << QStringList{"--width", "3.1"} << 2
+        << "^lanternfold-sheet: --width 3.1: not a whole number of sixteenths of an inch; "
+           "the nearest are 3.0625 and 3.125\\n";
+    QTest::newRow("too small") << QStringList{"--length", ".4"} << 2
+                               << "--length .4: out of range, from .5 to 8 inches";
+    QTest::newRow("too large") << QStringList{"--width", "8.0625"} << 2
+                               << "--width 8.0625: out of range, from .5 to 8 inches";
+    QTest::newRow("not a number") << QStringList{"--width", "three"} << 2
+                                  << "--width three: not a size in inches";
+    QTest::newRow("bad colour") << QStringList{"--color", "#12345"} << 2
+                                << "--color #12345: not a colour name or #RRGGBB";
+    QTest::newRow("no copies") << QStringList{"--copies", "0"} << 2
+                               << "--copies 0: a whole number from 1 to 999 is needed";
+    QTest::newRow("unknown option")
+        << QStringList{"--colour", "red"} << 2 << "Unknown option 'colour'";
+    QTest::newRow("unknown paper") << QStringList{"--output", "x.pdf", "--paper", "a77"} << 1
+                                   << "--paper a77: not a paper size Qt knows";
+    QTest::newRow("unknown kind of file")
+        << QStringList{"--output", "sheet.txt"} << 1 << "not a .pdf, .svg or .png file";
+    QTest::newRow("a file that cannot be written")
+        << QStringList{"--output", "/nonexistent/sheet.pdf"} << 1
+        << "^lanternfold-sheet: Cannot create file /nonexistent/sheet.pdf\\.\\n$";
+    QTest::newRow("paper while printing")
+        << QStringList{"--paper", "a4"} << 2 << "--paper and --dpi are for --output";
+}
+
+void TestSheet::options() {
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QString, said);
+    const QTemporaryDir folder;
+    QProcessEnvironment env = noDisplay();
+    env.insert("HOME", folder.path());
+    const Run run = sheet(arguments, env);
+    QCOMPARE(run.status, status);
+    const QString text = status == 0 ? run.out : run.err;
+    QVERIFY2(text.contains(QRegularExpression(said)), qPrintable(text));
+    if (status != 0)
+        QVERIFY2(run.out.isEmpty(), qPrintable(run.out));
+}
+
+void TestSheet::files_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("extra");
+    QTest::newRow("PDF") << "sheet.pdf" << QStringList{};
+    QTest::newRow("SVG") << "sheet.svg" << QStringList{};
+    QTest::newRow("PNG") << "sheet.png" << QStringList{"--dpi", "300"};
+}
+
+void TestSheet::files() {
+    QFETCH(QString, name);
+    QFETCH(QStringList, extra);
+    const QTemporaryDir folder;
+    const QString path = folder.filePath(name);
+    const Run run = sheet(QStringList{"--output", path, "--paper", "a4"} + extra, noDisplay());
+    QCOMPARE(run.err, QString());
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.out, "Wrote 6 cookies (2 across, 3 down) to " + path + "\n");
+
+    // The page at 300 dpi: A4, 2480 x 3508 pixels (595 x 842 pt).
+    QImage page;
+    if (name.endsWith(".pdf")) {
+        QCOMPARE(QProcess::execute("pdftoppm", {"-r", "300", "-gray", "-png", "-singlefile", path,
+                                                folder.filePath("page")}),
+                 0);
+        page = QImage(folder.filePath("page.png"));
+    } else if (name.endsWith(".svg")) {
+        QSvgRenderer svg(path);
+        QVERIFY(svg.isValid());
+        QCOMPARE(svg.viewBox(), QRect(0, 0, 2479, 3508));
+        page = QImage(svg.viewBox().size(), QImage::Format_RGB32);
+        page.fill(Qt::white);
+        QPainter painter(&page);
+        svg.render(&painter);
+    } else {
+        page = QImage(path);
+    }
+    QVERIFY(!page.isNull());
+    QVERIFY2(std::abs(page.width() - 2480) <= 1 && std::abs(page.height() - 3508) <= 1,
+             qPrintable(QString("%1 x %2").arg(page.width()).arg(page.height())));
+    // Every cell's oval touches the middle of its cell's four edges; no third column.
+    constexpr int cell = 900;
+    int ovals = 0;
+    for (int column = 0; column < 3; ++column)
+        for (int row = 0; row < 4; ++row) {
+            const int left = column * cell;
+            const int top = row * cell;
+            const bool touches =
+                dark(page, left + cell / 2, top) && dark(page, left, top + cell / 2) &&
+                dark(page, left + cell, top + cell / 2) && dark(page, left + cell / 2, top + cell);
+            ovals += touches;
+            QVERIFY2(touches == (column < 2 && row < 3),
+                     qPrintable(QString("cell %1, %2").arg(column).arg(row)));
+        }
+    QCOMPARE(ovals, 6);
+    // Inside a cell, between the oval and the diamond, the paper is blank.
+    QVERIFY(!dark(page, 120, 300));
+}
+
+void TestSheet::printsWithTheWindowsLog() {
+    REQUIRE_PRINT_SERVICE();
+    TestHome home;
+    QProcessEnvironment env = noDisplay();
+    env.insert("HOME", home.path());
+    const int pdfsBefore = print_service::WaitForPdfs(0, 0).size();
+    const Run run = sheet({}, env);
+    QCOMPARE(run.err, QString());
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.out, "Printed 6 cookies on LanternfoldPDF; the log is " + home.logPath() + "\n");
+    // Byte for byte what the window's Print writes for the same choices.
+    const QStringList lines{"LanternfoldPDF",
+                            "Standard",
+                            "Printable area is X =2479 Y =3508",
+                            "dpi =300",
+                            "# of Cookies Across = 2 Cookies Down = 3",
+                            "Cookie size in inches is W =3.000 L =3.000",
+                            "Cookie size in dots is W =900 L =900",
+                            "Finished drawing a column to printer.",
+                            "Finished drawing a column to printer.",
+                            "Printing done."};
+    QCOMPARE(home.readLog(), (lines.join("\r\n") + "\r\n").toUtf8());
+    QCOMPARE(print_service::WaitForPdfs(pdfsBefore + 1).size(), pdfsBefore + 1);
+}
+
+QTEST_GUILESS_MAIN(TestSheet)
+#include "tst_sheet.moc"
