@@ -17,7 +17,7 @@ build: setup $(BUILD_DIR)/CMakeCache.txt
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
 run: build
-	@scripts/run.sh $(BUILD_DIR)/lanternfold
+	@scripts/run.sh $(BUILD_DIR)
 
 # The private print service is stopped however ctest ends.
 test: build

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # A private CUPS scheduler for the tests and for `make run`.
 #
-#   print-service.sh start DIR [--empty]   start cupsd on DIR/cups.sock; without
-#                                          --empty it gets one PDF printer whose
-#                                          sheets land in DIR/out
+#   print-service.sh start DIR [--empty] [--name NAME] [--out FOLDER]
+#                                          start cupsd on DIR/cups.sock; without
+#                                          --empty it gets one PDF printer, its
+#                                          default (LanternfoldPDF, or NAME), whose
+#                                          sheets land in DIR/out (or FOLDER)
 #   print-service.sh stop DIR              stop it and remove its printer's settings
 #   print-service.sh add-pdf DIR [NAME [PPD]]
 #                                          add a PDF printer (default name LanternfoldPDF,
@@ -17,6 +19,7 @@ set -euo pipefail
 cmd=${1:?usage: print-service.sh start|stop|add-pdf DIR}
 dir=${2:?missing DIR}
 shift 2
+out=$dir/out
 
 PDF_PPD=/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd
 PRINTER_NAME=LanternfoldPDF
@@ -83,7 +86,7 @@ wait_for_socket() {
 add_pdf() {
     local name=${1:-$PRINTER_NAME}
     local ppd=${2:-$PDF_PPD}
-    printf 'Out %s\nLabel 2\nAnonDirName %s\nUserUMask 0022\n' "$dir/out" "$dir/out" >"$(pdf_conf)"
+    printf 'Out %s\nLabel 2\nAnonDirName %s\nUserUMask 0022\n' "$out" "$out" >"$(pdf_conf)"
     CUPS_SERVER="$dir/cups.sock" lpadmin -p "$name" -v "cups-pdf:/$(pdf_tag)" -P "$ppd" -E 2>/dev/null
 }
 
@@ -96,10 +99,22 @@ start)
     # the caller's process group so that a test runner's signals do not reach it.
     setsid cupsd -f -c "$dir/cupsd.conf" -s "$dir/cups-files.conf" </dev/null >"$dir/log/stdout" 2>&1 &
     echo $! >"$dir/cupsd.pid"
+    empty=false
+    name=$PRINTER_NAME
+    while [ $# -gt 0 ]; do
+        case $1 in
+        --empty) empty=true ;;
+        --name) name=$2; shift ;;
+        --out) out=$2; shift ;;
+        *) echo "print-service: unknown option $1" >&2; exit 2 ;;
+        esac
+        shift
+    done
     wait_for_socket
-    if [ "${1:-}" != "--empty" ]; then
-        add_pdf
-        CUPS_SERVER="$dir/cups.sock" lpadmin -d "$PRINTER_NAME"
+    if ! $empty; then
+        mkdir -p "$out"
+        add_pdf "$name"
+        CUPS_SERVER="$dir/cups.sock" lpadmin -d "$name"
     fi
     ;;
 add-pdf)

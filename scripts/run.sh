@@ -1,18 +1,61 @@
 #!/usr/bin/env bash
-# Starts the program on the machine's print service. Where none answers and we
-# are root, a private scheduler with a PDF printer stands in for the session.
+# Starts the program on the machine's print service. Where that has no printer or
+# does not run, a private scheduler with one PDF printer, Lanternfold-PDF, stands in
+# and the sheets land in out/ of the checkout. Without a display, the default sheet
+# is printed by the sheet command instead of opening the window.
+#   run.sh BUILD_DIR
 set -uo pipefail
-exe=$1
+build=$1
 here=$(cd "$(dirname "$0")" && pwd)
+checkout=$(cd "$here/.." && pwd)
+service=/tmp/lanternfold-run-$(echo "$checkout" | md5sum | cut -c1-10)
+out="$checkout/out"
 
-if ! lpstat -r 2>/dev/null | grep -q 'is running' && [ "$(id -u)" -eq 0 ]; then
-    dir=/tmp/lanternfold-run
-    "$here/print-service.sh" stop "$dir" >/dev/null 2>&1
-    rm -rf "$dir"
-    if "$here/print-service.sh" start "$dir"; then
-        trap '"$here/print-service.sh" stop "$dir"' EXIT
-        export CUPS_SERVER="$dir/cups.sock"
-        echo "No print service was running: printing to PDF files in $dir/out"
+# Runs a program to its end; Ctrl-C or a TERM to this script ends it first.
+run_program() {
+    "$@" &
+    local pid=$! status
+    trap 'kill -TERM "$pid" 2>/dev/null' INT TERM
+    wait "$pid"
+    status=$?
+    while kill -0 "$pid" 2>/dev/null; do
+        wait "$pid"
+        status=$?
+    done
+    trap - INT TERM
+    return "$status"
+}
+
+has_printer() { lpstat -r 2>/dev/null | grep -q 'is running' && lpstat -p 2>/dev/null | grep -q '^printer '; }
+
+stop_service() { "$here/print-service.sh" stop "$service" >/dev/null 2>&1; }
+
+if [ -z "${CUPS_SERVER:-}" ] && ! has_printer; then
+    if [ "$(id -u)" -ne 0 ]; then
+        echo "run: the print service has no printer, and its PDF printer stand-in needs root"
+    else
+        stop_service
+        rm -rf "$service"
+        if "$here/print-service.sh" start "$service" --name Lanternfold-PDF --out "$out" >/dev/null; then
+            # However the program ends, Ctrl-C included, the stand-in goes with it.
+            trap stop_service EXIT
+            export CUPS_SERVER="$service/cups.sock"
+            echo "run: no printer here: printing to Lanternfold-PDF, whose sheets land as PDF files in $out"
+        fi
     fi
 fi
-"$exe"
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    echo "run: the window needs a display; printing the default sheet with lanternfold-sheet instead"
+    before=$(ls "$out"/*.pdf 2>/dev/null | wc -l)
+    run_program "$build/lanternfold-sheet" || exit
+    if [ -n "${CUPS_SERVER:-}" ] && [ "$CUPS_SERVER" = "$service/cups.sock" ]; then
+        for _ in $(seq 1 100); do
+            [ "$(ls "$out"/*.pdf 2>/dev/null | wc -l)" -gt "$before" ] && break
+            sleep 0.1
+        done
+        echo "run: the sheet is $(ls -t "$out"/*.pdf 2>/dev/null | head -1)"
+    fi
+    exit 0
+fi
+run_program "$build/lanternfold"
