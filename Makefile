@@ -3,7 +3,7 @@
 BUILD_DIR := build
 JOBS := $(shell nproc)
 
-.PHONY: all setup build run test clean screenshots
+.PHONY: all setup build run test package clean screenshots
 
 all: build
 
@@ -23,6 +23,10 @@ run: build
 test: build
 	cd $(BUILD_DIR) && trap 'ctest -R print_service_stop >/dev/null' EXIT INT TERM && \
 	    ctest --output-on-failure -j $(JOBS)
+
+# The Debian package, in build/.
+package: build
+	cd $(BUILD_DIR) && cpack -G DEB
 
 screenshots: build
 	@scripts/screenshots.sh $(BUILD_DIR)

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# The desktop entry and the AppStream file pass their validators, and the Debian
+# package holds both programs, the desktop entry, the icons and the metainfo.
+#   package-check.sh SOURCE_DIR BUILD_DIR
+set -uo pipefail
+src=$1
+build=$2
+fail() { echo "FAIL: $*" >&2; exit 1; }
+id=example.brisquelle.Lanternfold
+
+desktop-file-validate "$src/packaging/$id.desktop" || fail "desktop-file-validate refused the desktop entry"
+appstreamcli validate --no-net "$src/packaging/$id.metainfo.xml" || fail "appstreamcli refused the metainfo"
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+(cd "$build" && cpack -G DEB -B "$work" >"$work/cpack.log" 2>&1) || { cat "$work/cpack.log" >&2; fail "cpack failed"; }
+deb=$(ls "$work"/lanternfold_*.deb 2>/dev/null | head -1)
+[ -n "$deb" ] || fail "no package was made"
+contents=$(dpkg-deb -c "$deb")
+for path in ./usr/bin/lanternfold ./usr/bin/lanternfold-sheet \
+    "./usr/share/applications/$id.desktop" "./usr/share/metainfo/$id.metainfo.xml" \
+    "./usr/share/icons/hicolor/scalable/apps/$id.svg"; do
+    grep -q " $path\$" <<<"$contents" || fail "the package lacks $path"
+done
+for size in 16 22 24 32 48 64 128 256; do
+    grep -q " ./usr/share/icons/hicolor/${size}x${size}/apps/$id.png\$" <<<"$contents" ||
+        fail "the package lacks the ${size} px icon"
+done
+depends=$(dpkg-deb -f "$deb" Depends)
+grep -q "libqt6widgets6" <<<"$depends" && grep -q "libcups2" <<<"$depends" ||
+    fail "the package's dependencies were not computed: $depends"
+echo "PASS: $(basename "$deb"), depends on: $depends"
