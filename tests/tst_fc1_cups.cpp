@@ -8,7 +8,9 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPrintDialog>
+#include <QProcess>
 #include <QTabWidget>
 #include <QtTest>
 
@@ -98,6 +100,25 @@ void answerThroughProperties(const QString& paper, SetupSeen& seen) {
     });
 }
 
+// Answers the printer setup dialog with "Print to File (PDF)" into path, then OK.
+void answerPdf(const QString& path, QString& failure) {
+    QTimer::singleShot(0, [path, &failure] {
+        auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+        auto* printers = dialog ? dialog->findChild<QComboBox*>("printers") : nullptr;
+        auto* file = dialog ? dialog->findChild<QLineEdit*>("filename") : nullptr;
+        const int pdf = printers ? printers->findText("Print to File (PDF)") : -1;
+        if (pdf < 0 || !file) {
+            failure = "the dialog offers no PDF";
+            if (dialog)
+                dialog->reject();
+            return;
+        }
+        printers->setCurrentIndex(pdf);
+        file->setText(path);
+        dialog->accept();
+    });
+}
+
 } // namespace
 
 // The window's Printer Setup through Qt's own print dialog on the private scheduler.
@@ -115,6 +136,7 @@ private slots:
     void printerSetupChoosesAnotherPrinter();
     void printerSetupCancelKeepsThePrinter();
     void printerSetupKeepsThePaper();
+    void printerSetupPrintsToPdf();
 
 private:
     std::unique_ptr<TestHome> home_;
@@ -192,6 +214,38 @@ void TestFc1Cups::printerSetupKeepsThePaper() {
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
     QCOMPARE(PrtPageWidth, 1754);
     QCOMPARE(PrtPageHeight, 2479);
+}
+
+void TestFc1Cups::printerSetupPrintsToPdf() {
+    const QString pdf = home_->path() + "/sheet.pdf";
+    QString failure;
+    answerPdf(pdf, failure);
+    form_->PrinterSetupButton->click();
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    // The whole A4 sheet at 300 dpi.
+    QCOMPARE(PrtName, ("PDF: " + pdf).toStdString());
+    QCOMPARE(PrtPageWidth, 2480);
+    QCOMPARE(PrtPageHeight, 3507);
+
+    form_->PrintButton->click();
+    const QStringList lines = QString::fromUtf8(home_->readLog()).split("\r\n");
+    QCOMPARE(lines.first(), "PDF: " + pdf);
+    QCOMPARE(lines.mid(2, 2), (QStringList{"Printable area is X =2480 Y =3507", "dpi =300"}));
+    QCOMPARE(lines.count("Finished drawing a column to printer."), 2);
+    QProcess info;
+    info.start("pdfinfo", {pdf});
+    QVERIFY(info.waitForFinished(30000));
+    const QString text = QString::fromUtf8(info.readAllStandardOutput());
+    QVERIFY2(text.contains(QRegularExpression("Pages:\\s+1\\n")), qPrintable(text));
+    QVERIFY2(text.contains("(A4)"), qPrintable(text));
+    form_->ContinueButton->click();
+
+    // And back to a queue of the print service.
+    answerPrinterSetup(print_service::printerName, failure);
+    form_->PrinterSetupButton->click();
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QCOMPARE(PrtName, std::string(print_service::printerName));
+    QCOMPARE(PrtPageWidth, 2479);
 }
 
 QTEST_MAIN(TestFc1Cups)

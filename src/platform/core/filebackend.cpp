@@ -5,11 +5,30 @@
 #include <QFile>
 #include <QPdfWriter>
 
+namespace {
+
+// The sheet's exact size in points: Qt rounds the points of a size it defines in
+// millimetres or inches to whole ones.
+QSizeF exactPoints(const QPageSize& paper) {
+    constexpr double pointsPerInch = 72;
+    constexpr double millimetresPerInch = 25.4;
+    switch (paper.definitionUnits()) {
+    case QPageSize::Millimeter:
+        return paper.definitionSize() * (pointsPerInch / millimetresPerInch);
+    case QPageSize::Inch:
+        return paper.definitionSize() * pointsPerInch;
+    default:
+        return paper.size(QPageSize::Point);
+    }
+}
+
+} // namespace
+
 FileBackend::FileBackend(std::string kind, std::string path, const QPageSize& paper, int dpi,
                          DocumentMaker make)
     : entry_(kind + ": " + path),
-      path_(std::move(path)), paper_{paper.key().toStdString(), paper.size(QPageSize::Point), {}},
-      dpi_(dpi), make_(std::move(make)) {}
+      path_(std::move(path)), paper_{paper.key().toStdString(), exactPoints(paper), {}}, dpi_(dpi),
+      make_(std::move(make)) {}
 
 PrintBackend::Destinations FileBackend::Enumerate() {
     return {{entry_}, entry_};

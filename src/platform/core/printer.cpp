@@ -37,8 +37,30 @@ TPrinter::~TPrinter() {
 std::string TPrinter::enumerate() {
     PrintBackend::Destinations found = backend_->Enumerate();
     printers_ = std::move(found.names);
+    if (file_)
+        printers_.push_back(file_->Enumerate().names.front());
     listed_ = true;
     return found.defaultName;
+}
+
+PrintBackend& TPrinter::backendFor(const std::string& printer) {
+    return file_ && printer == file_->Enumerate().defaultName ? *file_ : *backend_;
+}
+
+void TPrinter::UseFile(std::unique_ptr<PrintBackend> file) {
+    refuseWhilePrinting();
+    const std::string entry = file->Enumerate().defaultName;
+    file_ = std::move(file);
+    handle_.reset();
+    try {
+        Refresh();
+    } catch (const Exception&) {
+        // A file needs no print service.
+        printers_ = {entry};
+        listed_ = true;
+        index_ = -1;
+    }
+    SetPrinterIndex(indexOf(entry));
 }
 
 int TPrinter::indexOf(const std::string& name) const {
@@ -106,9 +128,9 @@ const DeviceContext& TPrinter::Handle() {
         return *handle_;
     const std::string& name = currentName();
     if (handle_ && handle_->printer == name)
-        handle_ = backend_->Recheck(std::move(handle_));
+        handle_ = backendFor(name).Recheck(std::move(handle_));
     else
-        handle_ = backend_->CreateContext(name, settings_);
+        handle_ = backendFor(name).CreateContext(name, settings_);
     if (!handle_)
         throw EPrinter(printer_messages::notValid);
     return *handle_;
@@ -118,7 +140,7 @@ void TPrinter::BeginDoc(const std::string& title) {
     refuseWhilePrinting();
     // The handle that the last refresh read: the page is the one its metrics describe.
     const DeviceContext& dc = handle_ && handle_->printer == currentName() ? *handle_ : Handle();
-    std::unique_ptr<PrintDocument> document = backend_->BeginDocument(dc, title);
+    std::unique_ptr<PrintDocument> document = backendFor(dc.printer).BeginDocument(dc, title);
     if (!document)
         throw EPrinter(printer_messages::notValid);
     document_ = std::move(document);

@@ -31,6 +31,10 @@ public:
     // while it is still listed.
     void Refresh();
 
+    // Adds a printer that writes files (one list entry, its default) to the service's,
+    // in place of the one added before, and makes it current.
+    void UseFile(std::unique_ptr<PrintBackend> file);
+
     const PrinterSettings& Settings() const { return settings_; }
     void SetSettings(const PrinterSettings& settings);
 
@@ -52,8 +56,10 @@ private:
     int indexOf(const std::string& name) const;
     void refuseWhilePrinting() const;
     const std::string& currentName();
+    PrintBackend& backendFor(const std::string& printer);
 
     std::unique_ptr<PrintBackend> backend_;
+    std::unique_ptr<PrintBackend> file_;
     std::vector<std::string> printers_;
     bool listed_ = false;
     int index_ = -1;

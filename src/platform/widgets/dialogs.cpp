@@ -1,5 +1,6 @@
 #include "dialogs.h"
 
+#include "platform/core/filebackend.h"
 #include "platform/core/printer.h"
 
 #include <QApplication>
@@ -93,29 +94,59 @@ QPageLayout::Orientation qtOrientation(TPrinterOrientation orientation) {
     return orientation == poLandscape ? QPageLayout::Landscape : QPageLayout::Portrait;
 }
 
+constexpr int pdfDpi = 300;
+const QString pdfEntryPrefix = "PDF: ";
+
+// The paper last chosen for a PDF, which the dialog opens on again.
+QPageSize& pdfPaper() {
+    static QPageSize paper(QPageSize::A4);
+    return paper;
+}
+
+// Opens the dialog on the current printer: a queue, or a PDF file chosen before.
+void prepare(QPrinter& qprinter, const std::string& printer, const PrinterSettings& settings) {
+    const QString entry = QString::fromStdString(printer);
+    if (entry.startsWith(pdfEntryPrefix)) {
+        qprinter.setOutputFileName(entry.mid(pdfEntryPrefix.size()));
+        qprinter.setPageSize(pdfPaper());
+    } else if (!printer.empty()) {
+        qprinter.setPrinterName(entry);
+    }
+    qprinter.setPageOrientation(qtOrientation(settings.orientation));
+    qprinter.setCopyCount(settings.copies);
+}
+
+TPrinterOrientation orientationOf(const QPrinter& qprinter) {
+    return qprinter.pageLayout().orientation() == QPageLayout::Landscape ? poLandscape : poPortrait;
+}
+
+// "Print to File (PDF)": a file printer on the dialog's paper, the whole sheet printable.
+void usePdf(TPrinter& current, const QPrinter& qprinter) {
+    pdfPaper() = QPageSize(qprinter.pageLayout().pageSize().id());
+    current.UseFile(std::make_unique<FileBackend>("PDF", qprinter.outputFileName().toStdString(),
+                                                  pdfPaper(), pdfDpi, OpenPdfFile));
+    PrinterSettings next;
+    next.orientation = orientationOf(qprinter);
+    current.SetSettings(next);
+}
+
 // Qt's print dialog on the current printer and its settings, confirming with "OK".
 bool runPrintDialog(QWidget* owner) {
     TPrinter& current = Printer();
-    QPrinter qprinter;
-    const std::vector<std::string>& names = current.Printers();
     std::string printer;
     try {
-        printer = names[std::size_t(current.PrinterIndex())];
+        printer = current.Printers()[std::size_t(current.PrinterIndex())];
     } catch (const std::exception&) {
         // No default: the dialog opens on Qt's choice.
     }
     const PrinterSettings settings = current.Settings();
-    if (!printer.empty()) {
-        qprinter.setPrinterName(QString::fromStdString(printer));
-        qprinter.setPageOrientation(qtOrientation(settings.orientation));
-        qprinter.setCopyCount(settings.copies);
-    }
+    QPrinter qprinter;
+    prepare(qprinter, printer, settings);
     QPrintDialog dialog(&qprinter, owner);
     dialog.setWindowTitle(QObject::tr("Printer Setup"));
     for (const auto option :
-         {QAbstractPrintDialog::PrintToFile, QAbstractPrintDialog::PrintSelection,
-          QAbstractPrintDialog::PrintPageRange, QAbstractPrintDialog::PrintCurrentPage,
-          QAbstractPrintDialog::PrintCollateCopies})
+         {QAbstractPrintDialog::PrintSelection, QAbstractPrintDialog::PrintPageRange,
+          QAbstractPrintDialog::PrintCurrentPage, QAbstractPrintDialog::PrintCollateCopies})
         dialog.setOption(option, false);
     for (QDialogButtonBox* box : dialog.findChildren<QDialogButtonBox*>())
         if (QPushButton* ok = box->button(QDialogButtonBox::Ok))
@@ -124,6 +155,10 @@ bool runPrintDialog(QWidget* owner) {
     if (dialog.exec() != QDialog::Accepted)
         return false;
 
+    if (qprinter.outputFormat() == QPrinter::PdfFormat && !qprinter.outputFileName().isEmpty()) {
+        usePdf(current, qprinter);
+        return true;
+    }
     current.Refresh();
     const std::string chosenName = qprinter.printerName().toStdString();
     const std::vector<std::string>& now = current.Printers();
@@ -137,8 +172,7 @@ bool runPrintDialog(QWidget* owner) {
         next.paperKey = qprinter.pageLayout().pageSize().key().toStdString();
     else if (chosenName == printer)
         next.paperKey = settings.paperKey;
-    next.orientation =
-        qprinter.pageLayout().orientation() == QPageLayout::Landscape ? poLandscape : poPortrait;
+    next.orientation = orientationOf(qprinter);
     next.copies = qprinter.copyCount();
     current.SetPrinterIndex(int(chosen - now.begin()));
     current.SetSettings(next);
