@@ -7,6 +7,7 @@
 #include "prt.h"
 
 #include <QtTest>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -65,6 +66,9 @@ private slots:
     void logKeepsItsPermissions_data();
     void logKeepsItsPermissions();
     void logRewrittenInPlaceWhereNoNewFileFits();
+    void leftoverTemporariesAreRemoved();
+    void logPathWithoutHome_data();
+    void logPathWithoutHome();
     void cannotCreateFile_data();
     void cannotCreateFile();
     void diskFull();
@@ -273,6 +277,48 @@ void TestPrintJob::logRewrittenInPlaceWhereNoNewFileFits() {
     QVERIFY(home_->readLog().endsWith("Printing done.\r\n"));
     QCOMPARE(modeOf(home_->logPath()), mode_t(0640));
     QCOMPARE(home_->strayFiles(), QStringList());
+}
+
+void TestPrintJob::leftoverTemporariesAreRemoved() {
+    // What a job killed at its rename leaves, and names that only look like it.
+    const QString log = home_->logPath();
+    const auto make = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(previousLog) > 0;
+    };
+    QVERIFY(make(log + ".Ab3xYz"));
+    QVERIFY(make(log + ".q9Q9q9"));
+    QVERIFY(make(log + ".short"));
+    QVERIFY(make(log + ".toolong1"));
+    QVERIFY(make(home_->path() + "/notes.Txt.Ab3xYz"));
+    QVERIFY(QDir().mkdir(log + ".Folder"));
+    QVERIFY(QFile::link(home_->path() + "/notes.Txt.Ab3xYz", log + ".Linked"));
+    QCOMPARE(failureOf({}), QString());
+    QStringList left = home_->strayFiles();
+    left.sort();
+    QCOMPARE(left, (QStringList{"_~PrtCookies.Txt.Folder", "_~PrtCookies.Txt.Linked",
+                                "_~PrtCookies.Txt.short", "_~PrtCookies.Txt.toolong1",
+                                "notes.Txt.Ab3xYz"}));
+}
+
+void TestPrintJob::logPathWithoutHome_data() {
+    QTest::addColumn<bool>("unset");
+    QTest::newRow("HOME unset") << true;
+    QTest::newRow("HOME empty") << false;
+}
+
+void TestPrintJob::logPathWithoutHome() {
+    QFETCH(bool, unset);
+    const QByteArray home = qgetenv("HOME");
+    if (unset)
+        qunsetenv("HOME");
+    else
+        qputenv("HOME", "");
+    const std::string path = PrintLogPath();
+    qputenv("HOME", home);
+    const passwd* account = getpwuid(getuid());
+    QVERIFY(account);
+    QCOMPARE(path, std::string(account->pw_dir) + "/_~PrtCookies.Txt");
 }
 
 void TestPrintJob::cannotCreateFile_data() {

@@ -103,6 +103,7 @@ private slots:
     void inkInsideTheImageableArea();
     void queuePaperFromTheSheetsCorner();
     void documentRefusedAfterTheJobWasCreated();
+    void serviceGoneBeforeItAnswered();
     void refusedDocumentWritesNoLog();
 
 private:
@@ -251,6 +252,32 @@ void TestPrintJobCups::documentRefusedAfterTheJobWasCreated() {
     // The refusal's words, not those of the clean-up that cancels the job afterwards.
     QVERIFY2(!failure.contains("cancel", Qt::CaseInsensitive), qPrintable(failure));
     QCOMPARE(home_->readLog(), previousLog);
+}
+
+void TestPrintJobCups::serviceGoneBeforeItAnswered() {
+    print_service::WaitForPdfs(0); // the jobs of earlier tests done: only this one is lost
+    home_->writeLog(previousLog);
+    // The whole document is sent; the scheduler dies before it answers.
+    CupsDocument::SetStepHook([](CupsDocument::Step step) {
+        if (step == CupsDocument::Step::DataSent)
+            print_service::Kill();
+    });
+    const QString failure = runJob();
+    CupsDocument::SetStepHook({});
+    QVERIFY(print_service::Restart());
+    QVERIFY2(failure.startsWith("The print service did not take the document: "),
+             qPrintable(failure));
+    QCOMPARE(home_->readLog(), previousLog);
+    // Once it is back, the next Print prints. The restarted scheduler numbers its jobs
+    // afresh, and the PDF printer names its files after them: earlier ones would be
+    // overwritten.
+    SetPrinter(std::make_unique<TPrinter>(std::make_unique<CupsBackend>()));
+    for (const QString& pdf : print_service::WaitForPdfs(0, 0))
+        QFile::remove(pdf);
+    const int pdfsBefore = 0;
+    QCOMPARE(runJob(), QString());
+    QVERIFY(home_->readLog().endsWith("Printing done.\r\n"));
+    QCOMPARE(print_service::WaitForPdfs(pdfsBefore + 1).size(), pdfsBefore + 1);
 }
 
 void TestPrintJobCups::refusedDocumentWritesNoLog() {

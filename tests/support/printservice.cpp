@@ -78,6 +78,17 @@ bool AddPdfPrinter(const QString& name, const QString& ppd) {
     return run(script(), arguments, WithPdfPrinter);
 }
 
+bool Kill() {
+    QFile pid(folder(WithPdfPrinter) + "/cupsd.pid");
+    return pid.open(QIODevice::ReadOnly) &&
+           QProcess::execute("kill", {"-KILL", QString::fromLatin1(pid.readAll()).trimmed()}) == 0;
+}
+
+bool Restart() {
+    return run(script(), {"stop", folder(WithPdfPrinter)}, WithPdfPrinter) &&
+           run(script(), {"start", folder(WithPdfPrinter)}, WithPdfPrinter);
+}
+
 QString OutputFolder() {
     return folder(WithPdfPrinter) + "/out";
 }

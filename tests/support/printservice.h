@@ -22,6 +22,9 @@ bool Lpadmin(const QStringList& arguments, Scheduler scheduler = WithPdfPrinter)
 bool AddPdfPrinter(const QString& name, const QString& ppd = {});
 inline constexpr char pdfPrinterPpd[] = "/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd";
 QString OutputFolder();
+// Kills the scheduler with its PDF printer at once, as a crash does; Restart brings it back.
+bool Kill();
+bool Restart();
 // The PDFs in OutputFolder(), oldest first, once count of them have arrived whole,
 // or after timeoutMs.
 QStringList WaitForPdfs(int count, int timeoutMs = 20000);

@@ -49,6 +49,36 @@ int createJob(const std::string& queue, const std::string& title, int optionCoun
     return job;
 }
 
+// Why the scheduler does not hold the job it was handed; empty when it holds it
+// (pending, held, processing, stopped or completed). Its answer to the last step
+// of the hand-over can be a stale one when it went away meanwhile.
+std::string notHeld(const std::string& queue, int job) {
+    ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
+                 cups_info::PrinterUri(queue).c_str());
+    ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", job);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+                 cupsUser());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
+                 "job-state");
+    ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
+    std::string why;
+    if (!response || cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE) {
+        why = lastError();
+    } else {
+        ipp_attribute_t* state = ippFindAttribute(response, "job-state", IPP_TAG_ENUM);
+        const int value = state ? ippGetInteger(state, 0) : 0;
+        if (value == IPP_JSTATE_CANCELED)
+            why = "the job was cancelled";
+        else if (value == IPP_JSTATE_ABORTED)
+            why = "the job was aborted";
+        else if (value < IPP_JSTATE_PENDING || value > IPP_JSTATE_COMPLETED)
+            why = "the job is not known";
+    }
+    ippDelete(response);
+    return why;
+}
+
 // The paper and copies chosen in the printer setup dialog.
 int jobOptions(const DeviceContext& dc, cups_option_t** options) {
     const PrinterSettings& settings = dc.settings;
@@ -125,4 +155,7 @@ void CupsDocument::Finish(const std::function<bool()>& keepGoing) {
     reached(Step::DataSent);
     if (cupsFinishDocument(CUPS_HTTP_DEFAULT, queue.c_str()) > IPP_STATUS_OK_EVENTS_COMPLETE)
         giveUp(lastError());
+    const std::string why = notHeld(queue, job);
+    if (!why.empty())
+        giveUp(why);
 }

@@ -3,8 +3,12 @@
 #include "errors.h"
 
 #include <QDir>
+#include <cctype>
 #include <cerrno>
+#include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +19,7 @@ constexpr mode_t anyWrite = S_IWUSR | S_IWGRP | S_IWOTH;
 constexpr mode_t newFileMode = 0666; // the kernel takes the umask off, as for any new file
 constexpr mode_t permissionBits = 07777;
 constexpr int temporaryNameTries = 100;
+constexpr std::size_t temporarySuffixLetters = 6;
 
 // A read-only file stays read-only for every user, root included.
 bool replaceable(const std::string& path) {
@@ -44,13 +49,40 @@ int createTemporary(const std::string& path, std::string& name) {
     std::uniform_int_distribution<std::size_t> pick(0, sizeof letters - 2);
     for (int i = 0; i < temporaryNameTries; ++i) {
         name = path + ".";
-        for (int c = 0; c < 6; ++c)
+        for (int c = 0; c < temporarySuffixLetters; ++c)
             name += letters[pick(random)];
         const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, newFileMode);
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }
     return -1;
+}
+
+// A new file that a job killed before its rename left beside path: path.XXXXXX.
+bool leftover(const std::string& folder, const std::string& base, const dirent& entry) {
+    const std::string name = entry.d_name;
+    if (name.size() != base.size() + 1 + temporarySuffixLetters ||
+        name.compare(0, base.size(), base) != 0 || name[base.size()] != '.')
+        return false;
+    for (std::size_t i = base.size() + 1; i < name.size(); ++i)
+        if (!std::isalnum(static_cast<unsigned char>(name[i])))
+            return false;
+    struct stat st {};
+    return lstat((folder + "/" + name).c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+           st.st_uid == geteuid();
+}
+
+void removeLeftovers(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
+    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    DIR* dir = opendir(folder.c_str());
+    if (!dir)
+        return;
+    while (const dirent* entry = readdir(dir))
+        if (leftover(folder, base, *entry))
+            unlink((folder + "/" + entry->d_name).c_str());
+    closedir(dir);
 }
 
 // Where no new file can be made beside it, a writable log is rewritten where it is.
@@ -78,6 +110,7 @@ void TStringList::SaveToFile(const std::string& path) const {
     for (const std::string& line : lines_)
         bytes += line + "\r\n";
 
+    removeLeftovers(path);
     struct stat old {};
     const bool keepMode = lstat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
     std::string temporary;
@@ -101,5 +134,11 @@ void TStringList::SaveToFile(const std::string& path) const {
 }
 
 std::string HomeFolder() {
-    return QDir::homePath().toStdString();
+    const char* home = std::getenv("HOME");
+    if (home && *home)
+        return QDir::cleanPath(QString::fromLocal8Bit(home)).toStdString();
+    // Without HOME the account's own home folder, as the password database names it.
+    const passwd* account = getpwuid(getuid());
+    return account && account->pw_dir && *account->pw_dir ? account->pw_dir
+                                                          : QDir::homePath().toStdString();
 }
