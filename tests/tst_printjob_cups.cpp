@@ -234,23 +234,19 @@ void TestPrintJobCups::queuePaperFromTheSheetsCorner() {
 }
 
 void TestPrintJobCups::documentRefusedAfterTheJobWasCreated() {
-    QVERIFY(print_service::AddPdfPrinter("Refusing"));
-    const std::vector<std::string>& printers = Printer().Printers();
-    const auto refusing = std::find(printers.begin(), printers.end(), "Refusing");
-    QVERIFY(refusing != printers.end());
-    Printer().SetPrinterIndex(int(refusing - printers.begin()));
     home_->writeLog(previousLog);
-    // The queue goes once the job exists: the document itself is refused.
+    // The job is cancelled once it exists: the scheduler refuses its document.
     CupsDocument::SetStepHook([](CupsDocument::Step step) {
         if (step == CupsDocument::Step::JobCreated)
-            print_service::Lpadmin({"-x", "Refusing"});
+            print_service::CancelJobs(print_service::printerName);
     });
     const QString failure = runJob();
     CupsDocument::SetStepHook({});
     QVERIFY2(failure.startsWith("The print service did not take the document: "),
              qPrintable(failure));
-    // The refusal's words, not those of the clean-up that cancels the job afterwards.
-    QVERIFY2(!failure.contains("cancel", Qt::CaseInsensitive), qPrintable(failure));
+    // The refusal's words, not the answer to the clean-up that cancels the job afterwards
+    // ("... is already canceled - can't cancel.").
+    QVERIFY2(!failure.contains("can't cancel"), qPrintable(failure));
     QCOMPARE(home_->readLog(), previousLog);
 }
 

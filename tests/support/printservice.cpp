@@ -71,6 +71,10 @@ bool Lpadmin(const QStringList& arguments, Scheduler scheduler) {
     return run("lpadmin", arguments, scheduler);
 }
 
+bool CancelJobs(const QString& queue) {
+    return run("cancel", {"-a", queue}, WithPdfPrinter);
+}
+
 bool AddPdfPrinter(const QString& name, const QString& ppd) {
     QStringList arguments{"add-pdf", folder(WithPdfPrinter), name};
     if (!ppd.isEmpty())

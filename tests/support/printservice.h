@@ -17,6 +17,8 @@ QString Socket(Scheduler scheduler);
 void Use(Scheduler scheduler);
 // Runs lpadmin against the scheduler; false (with a warning) when it fails.
 bool Lpadmin(const QStringList& arguments, Scheduler scheduler = WithPdfPrinter);
+// Cancels every job of the queue.
+bool CancelJobs(const QString& queue);
 // Adds a PDF printer whose sheets land in OutputFolder(), with the PPD of Debian's
 // PDF printer or another one.
 bool AddPdfPrinter(const QString& name, const QString& ppd = {});
