@@ -88,6 +88,10 @@ void TestSheet::options_data() {
     QTest::newRow("a file that cannot be written")
         << QStringList{"--output", "/nonexistent/sheet.pdf"} << 1
         << "^lanternfold-sheet: Cannot create file /nonexistent/sheet.pdf\\.\\n$";
+    QTest::newRow("no print service")
+        << QStringList{"--printer", "Any"} << 1
+        << "^lanternfold-sheet: Win32 Error\\.  Code: 1282\\. The print service at "
+           "/nonexistent/cups\\.sock cannot be reached: No such file or directory\\.\\n$";
     QTest::newRow("paper while printing")
         << QStringList{"--paper", "a4"} << 2 << "--paper and --dpi are for --output";
 }
@@ -99,6 +103,7 @@ void TestSheet::options() {
     const QTemporaryDir folder;
     QProcessEnvironment env = noDisplay();
     env.insert("HOME", folder.path());
+    env.insert("CUPS_SERVER", "/nonexistent/cups.sock");
     const Run run = sheet(arguments, env);
     QCOMPARE(run.status, status);
     const QString text = status == 0 ? run.out : run.err;

@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -111,7 +112,10 @@ int main(int argc, char* argv[]) {
                      bad.what());
         return 2;
     } catch (const std::exception& failure) {
-        std::fprintf(stderr, "lanternfold-sheet: %s\n", ErrorBoxText(failure.what()).c_str());
+        // The window's text, on one line.
+        std::string text = ErrorBoxText(failure.what());
+        std::replace(text.begin(), text.end(), '\n', ' ');
+        std::fprintf(stderr, "lanternfold-sheet: %s\n", text.c_str());
         return 1;
     }
 }
