@@ -49,7 +49,7 @@ int createTemporary(const std::string& path, std::string& name) {
     std::uniform_int_distribution<std::size_t> pick(0, sizeof letters - 2);
     for (int i = 0; i < temporaryNameTries; ++i) {
         name = path + ".";
-        for (int c = 0; c < temporarySuffixLetters; ++c)
+        for (std::size_t c = 0; c < temporarySuffixLetters; ++c)
             name += letters[pick(random)];
         const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, newFileMode);
         if (fd >= 0 || errno != EEXIST)
