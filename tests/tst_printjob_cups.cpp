@@ -104,6 +104,7 @@ private slots:
     void queuePaperFromTheSheetsCorner();
     void documentRefusedAfterTheJobWasCreated();
     void serviceGoneBeforeItAnswered();
+    void frozenServiceDuringTheHandOver();
     void refusedDocumentWritesNoLog();
 
 private:
@@ -274,6 +275,35 @@ void TestPrintJobCups::serviceGoneBeforeItAnswered() {
     QCOMPARE(runJob(), QString());
     QVERIFY(home_->readLog().endsWith("Printing done.\r\n"));
     QCOMPARE(print_service::WaitForPdfs(pdfsBefore + 1).size(), pdfsBefore + 1);
+}
+
+void TestPrintJobCups::frozenServiceDuringTheHandOver() {
+    print_service::WaitForPdfs(0);
+    home_->writeLog(previousLog);
+    const int pdfsBefore = print_service::WaitForPdfs(0, 0).size();
+    CupsDocument::SetStepHook([](CupsDocument::Step step) {
+        if (step == CupsDocument::Step::DocumentStarted)
+            print_service::Freeze();
+    });
+    // The window's messages are handled while the hand-over waits.
+    int handled = 0;
+    Printer().SetOnAbortCheck([&] { return ++handled, true; });
+    QElapsedTimer waited;
+    waited.start();
+    const QString failure = runJob();
+    const qint64 ms = waited.elapsed();
+    CupsDocument::SetStepHook({});
+    QVERIFY(print_service::Thaw());
+    QCOMPARE(failure, QString("The print service did not answer within 60 seconds."));
+    QVERIFY2(ms >= 59000 && ms < 70000, qPrintable(QString::number(ms)));
+    QVERIFY2(handled >= 50, qPrintable(QString::number(handled)));
+    QCOMPARE(home_->readLog(), previousLog);
+    QVERIFY(!Printer().Printing());
+
+    // The next Print prints, and the job given up is cancelled: one page arrives.
+    QCOMPARE(runJob(), QString());
+    QVERIFY(home_->readLog().endsWith("Printing done.\r\n"));
+    QCOMPARE(print_service::WaitForPdfs(pdfsBefore + 2, 5000).size(), pdfsBefore + 1);
 }
 
 void TestPrintJobCups::refusedDocumentWritesNoLog() {

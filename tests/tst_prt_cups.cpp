@@ -62,6 +62,8 @@ private slots:
     void queueWithoutPpd();
     void ppdWithoutResolution();
     void oneRefreshReadsOneSetting();
+    void frozenServiceFailsTheRefresh_data();
+    void frozenServiceFailsTheRefresh();
 };
 
 void TestPrtCups::readsThePdfPrinter() {
@@ -245,6 +247,34 @@ void TestPrtCups::oneRefreshReadsOneSetting() {
     print_service::Lpadmin({"-p", print_service::printerName, "-o", "Resolution=300dpi"});
     QVERIFY2(mixed.isEmpty(), qPrintable(mixed.join("; ")));
     QCOMPARE(seen, whole); // both settings were seen
+}
+
+void TestPrtCups::frozenServiceFailsTheRefresh_data() {
+    QTest::addColumn<bool>("readBefore");
+    QTest::addColumn<QString>("nameAfter");
+    QTest::newRow("at start-up: the printer list") << false << "Earlier";
+    QTest::newRow("later: the printer's metrics") << true << "LanternfoldPDF";
+}
+
+void TestPrtCups::frozenServiceFailsTheRefresh() {
+    QFETCH(bool, readBefore);
+    QFETCH(QString, nameAfter);
+    startProgramOn(print_service::WithPdfPrinter);
+    if (readBefore)
+        ReadPrinterMetrics();
+    setMetrics("Earlier", 1, 2, 3, 4);
+    QVERIFY(print_service::Freeze());
+    QElapsedTimer waited;
+    waited.start();
+    const QString failure = failureOfRefresh();
+    const qint64 ms = waited.elapsed();
+    QVERIFY(print_service::Thaw());
+    QCOMPARE(failure, QString("The print service did not answer within 10 seconds."));
+    QVERIFY2(ms >= 9000 && ms < 15000, qPrintable(QString::number(ms)));
+    QCOMPARE(metrics(), nameAfter + " 1x2 3x4dpi");
+    // Once the service answers again, so does the next refresh.
+    QCOMPARE(failureOfRefresh(), QString());
+    QCOMPARE(metrics(), QString("LanternfoldPDF 2479x3508 300x300dpi"));
 }
 
 QTEST_APPLESS_MAIN(TestPrtCups)

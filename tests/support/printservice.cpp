@@ -82,10 +82,24 @@ bool AddPdfPrinter(const QString& name, const QString& ppd) {
     return run(script(), arguments, WithPdfPrinter);
 }
 
-bool Kill() {
+namespace {
+bool signal(const char* name) {
     QFile pid(folder(WithPdfPrinter) + "/cupsd.pid");
     return pid.open(QIODevice::ReadOnly) &&
-           QProcess::execute("kill", {"-KILL", QString::fromLatin1(pid.readAll()).trimmed()}) == 0;
+           QProcess::execute("kill", {name, QString::fromLatin1(pid.readAll()).trimmed()}) == 0;
+}
+} // namespace
+
+bool Kill() {
+    return signal("-KILL");
+}
+
+bool Freeze() {
+    return signal("-STOP");
+}
+
+bool Thaw() {
+    return signal("-CONT");
 }
 
 bool Restart() {

@@ -27,6 +27,9 @@ QString OutputFolder();
 // Kills the scheduler with its PDF printer at once, as a crash does; Restart brings it back.
 bool Kill();
 bool Restart();
+// Freezes the scheduler with its PDF printer (SIGSTOP), as a hung service; Thaw resumes it.
+bool Freeze();
+bool Thaw();
 // The PDFs in OutputFolder(), oldest first, once count of them have arrived whole,
 // or after timeoutMs.
 QStringList WaitForPdfs(int count, int timeoutMs = 20000);

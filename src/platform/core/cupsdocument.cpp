@@ -1,9 +1,11 @@
 #include "cupsdocument.h"
 
+#include "cupsconnection.h"
 #include "cupsprinterinfo.h"
 #include "errors.h"
 
 #include <cups/cups.h>
+#include <vector>
 
 namespace {
 
@@ -17,6 +19,26 @@ std::function<void(CupsDocument::Step)>& stepHook() {
 void reached(CupsDocument::Step step) {
     if (stepHook())
         stepHook()(step);
+}
+
+// How long the hand-over of a document may wait for an answer.
+constexpr int handOverLimitSeconds = 60;
+
+// Jobs whose hand-over was given up while the service did not answer.
+std::vector<std::pair<std::string, int>>& abandonedJobs() {
+    static std::vector<std::pair<std::string, int>> jobs;
+    return jobs;
+}
+
+// Cancels the abandoned jobs now that the service answers.
+void cancelAbandoned(const CupsConnection& connection) {
+    auto& jobs = abandonedJobs();
+    while (!jobs.empty() && !connection.TimedOut()) {
+        cupsCancelJob2(CupsConnection::Current(), jobs.back().first.c_str(), jobs.back().second, 0);
+        if (!connection.TimedOut())
+            jobs.pop_back();
+    }
+    connection.ThrowIfTimedOut();
 }
 
 // libcups overwrites its last error with every request: read it before any clean-up.
@@ -39,7 +61,7 @@ int createJob(const std::string& queue, const std::string& title, int optionCoun
                  cupsUser());
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, title.c_str());
     cupsEncodeOptions2(request, optionCount, options, IPP_TAG_JOB);
-    ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
+    ipp_t* response = cupsDoRequest(CupsConnection::Current(), request, "/");
     int job = 0;
     if (response && cupsLastError() <= IPP_STATUS_OK_EVENTS_COMPLETE) {
         if (ipp_attribute_t* id = ippFindAttribute(response, "job-id", IPP_TAG_INTEGER))
@@ -61,7 +83,7 @@ std::string notHeld(const std::string& queue, int job) {
                  cupsUser());
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
                  "job-state");
-    ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
+    ipp_t* response = cupsDoRequest(CupsConnection::Current(), request, "/");
     std::string why;
     if (!response || cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE) {
         why = lastError();
@@ -122,39 +144,53 @@ void CupsDocument::Finish(const std::function<bool()>& keepGoing) {
     buffer_.close();
     if (!keepGoing())
         throw EPrinter("Printing aborted");
+    // The window handles its messages while the service takes its time.
+    CupsConnection connection(handOverLimitSeconds, keepGoing);
+    http_t* http = connection.Http();
+    cancelAbandoned(connection);
     const std::string queue = cups_info::QueueName(dc_.printer);
     cups_option_t* options = nullptr;
     const int count = jobOptions(dc_, &options);
     const int job = createJob(queue, title_, count, options);
     cupsFreeOptions(count, options);
+    connection.ThrowIfTimedOut();
     if (job == 0)
         refused(lastError());
     reached(Step::JobCreated);
 
+    // A job the service may still hold once it answers again is cancelled then.
+    const auto checkAnswered = [&] {
+        if (connection.TimedOut()) {
+            abandonedJobs().push_back({queue, job});
+            connection.ThrowIfTimedOut();
+        }
+    };
     const auto giveUp = [&](const std::string& why) {
-        cupsCancelJob2(CUPS_HTTP_DEFAULT, queue.c_str(), job, 0);
+        checkAnswered();
+        cupsCancelJob2(http, queue.c_str(), job, 0);
         refused(why);
     };
-    if (cupsStartDocument(CUPS_HTTP_DEFAULT, queue.c_str(), job, title_.c_str(), CUPS_FORMAT_PDF,
-                          1) != HTTP_STATUS_CONTINUE)
+    if (cupsStartDocument(http, queue.c_str(), job, title_.c_str(), CUPS_FORMAT_PDF, 1) !=
+        HTTP_STATUS_CONTINUE)
         giveUp(lastError());
     reached(Step::DocumentStarted);
     for (qsizetype sent = 0; sent < pdf_.size(); sent += chunkBytes) {
         if (sent > 0 && !keepGoing()) {
-            cupsFinishDocument(CUPS_HTTP_DEFAULT, queue.c_str());
-            cupsCancelJob2(CUPS_HTTP_DEFAULT, queue.c_str(), job, 0);
+            cupsFinishDocument(http, queue.c_str());
+            cupsCancelJob2(http, queue.c_str(), job, 0);
             throw EPrinter("Printing aborted");
         }
         const qsizetype n = std::min(chunkBytes, pdf_.size() - sent);
-        if (cupsWriteRequestData(CUPS_HTTP_DEFAULT, pdf_.constData() + sent, size_t(n)) !=
+        if (cupsWriteRequestData(http, pdf_.constData() + sent, size_t(n)) !=
             HTTP_STATUS_CONTINUE) {
-            cupsFinishDocument(CUPS_HTTP_DEFAULT, queue.c_str());
+            cupsFinishDocument(http, queue.c_str());
             giveUp(lastError());
         }
     }
     reached(Step::DataSent);
-    if (cupsFinishDocument(CUPS_HTTP_DEFAULT, queue.c_str()) > IPP_STATUS_OK_EVENTS_COMPLETE)
+    if (cupsFinishDocument(http, queue.c_str()) > IPP_STATUS_OK_EVENTS_COMPLETE)
         giveUp(lastError());
+    checkAnswered();
     const std::string why = notHeld(queue, job);
     if (!why.empty())
         giveUp(why);

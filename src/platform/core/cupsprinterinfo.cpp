@@ -1,5 +1,7 @@
 #include "cupsprinterinfo.h"
 
+#include "cupsconnection.h"
+
 #include <QString>
 #include <cstdio>
 #include <tuple>
@@ -15,6 +17,10 @@
 namespace cups_info {
 namespace {
 
+// How long a read of the queue's metrics may wait for an answer; the window handles
+// no messages meanwhile.
+constexpr int answerLimitSeconds = 10;
+
 struct PpdFile {
     std::string path;
     ppd_file_t* ppd = nullptr;
@@ -26,18 +32,16 @@ struct PpdFile {
     }
 };
 
-struct Dest {
-    cups_dest_t* dest = nullptr;
-    ~Dest() {
-        if (dest)
-            cupsFreeDests(1, dest);
-    }
+struct Dests {
+    int count = 0;
+    cups_dest_t* dests = nullptr;
+    ~Dests() { cupsFreeDests(count, dests); }
 };
 
 bool openPpd(const std::string& queue, PpdFile& file) {
     char path[1024] = "";
     time_t modified = 0;
-    if (cupsGetPPD3(CUPS_HTTP_DEFAULT, queue.c_str(), &modified, path, sizeof path) !=
+    if (cupsGetPPD3(CupsConnection::Current(), queue.c_str(), &modified, path, sizeof path) !=
         HTTP_STATUS_OK)
         return false;
     file.path = path;
@@ -56,7 +60,8 @@ std::string markedChoice(ppd_file_t* ppd, const char* option) {
 
 // The resolution that the scheduler reports for the queue (IPP printer-resolution-default).
 std::pair<int, int> ippResolution(cups_dest_t* dest, cups_dinfo_t* info) {
-    ipp_attribute_t* res = cupsFindDestDefault(CUPS_HTTP_DEFAULT, dest, info, "printer-resolution");
+    ipp_attribute_t* res =
+        cupsFindDestDefault(CupsConnection::Current(), dest, info, "printer-resolution");
     if (!res)
         return {0, 0};
     ipp_res_t units{};
@@ -71,7 +76,7 @@ std::pair<int, int> ippResolution(cups_dest_t* dest, cups_dinfo_t* info) {
 
 struct DestInfo {
     cups_dinfo_t* info = nullptr;
-    DestInfo(cups_dest_t* dest) : info(cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest)) {}
+    DestInfo(cups_dest_t* dest) : info(cupsCopyDestInfo(CupsConnection::Current(), dest)) {}
     ~DestInfo() {
         if (info)
             cupsFreeDestInfo(info);
@@ -109,7 +114,7 @@ constexpr double pointsPerHundredthMm = 72 / 2540.0;
 // reports for it, or that its media-col-default gives for its default paper.
 bool ippPaper(cups_dest_t* dest, cups_dinfo_t* info, const std::string& name, Paper& paper) {
     cups_size_t size{};
-    if (!cupsGetDestMediaByName(CUPS_HTTP_DEFAULT, dest, info, name.c_str(), 0, &size)) {
+    if (!cupsGetDestMediaByName(CupsConnection::Current(), dest, info, name.c_str(), 0, &size)) {
         const pwg_media_t* media = pwgMediaForPWG(name.c_str());
         if (!media)
             return false;
@@ -117,7 +122,7 @@ bool ippPaper(cups_dest_t* dest, cups_dinfo_t* info, const std::string& name, Pa
         size.width = media->width;
         size.length = media->length;
         if (ipp_attribute_t* col =
-                cupsFindDestDefault(CUPS_HTTP_DEFAULT, dest, info, "media-col")) {
+                cupsFindDestDefault(CupsConnection::Current(), dest, info, "media-col")) {
             ipp_t* values = ippGetCollection(col, 0);
             const auto margin = [values](const char* attr) {
                 ipp_attribute_t* a = ippFindAttribute(values, attr, IPP_TAG_INTEGER);
@@ -143,7 +148,8 @@ std::unique_ptr<DeviceContext> fromIpp(cups_dest_t* dest, const PrinterSettings&
         return nullptr;
     std::string name = settings.paperKey;
     if (name.empty()) {
-        ipp_attribute_t* media = cupsFindDestDefault(CUPS_HTTP_DEFAULT, dest, info.info, "media");
+        ipp_attribute_t* media =
+            cupsFindDestDefault(CupsConnection::Current(), dest, info.info, "media");
         const char* text = media ? ippGetString(media, 0, nullptr) : nullptr;
         name = text ? text : "";
     }
@@ -171,16 +177,23 @@ std::string PrinterUri(const std::string& queue) {
 
 std::unique_ptr<DeviceContext> ReadContext(const std::string& printer,
                                            const PrinterSettings& settings) {
+    CupsConnection connection(answerLimitSeconds);
     const std::string queue = QueueName(printer);
     const std::size_t slash = printer.find('/');
     const std::string instance = slash == std::string::npos ? "" : printer.substr(slash + 1);
-    Dest dest{cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue.c_str(),
-                               instance.empty() ? nullptr : instance.c_str())};
-    if (!dest.dest)
+    // The whole list rather than cupsGetNamedDest, which asks the service for its
+    // default on a connection of its own, without a time limit.
+    Dests dests;
+    dests.count = cupsGetDests2(CupsConnection::Current(), &dests.dests);
+    connection.ThrowIfTimedOut();
+    cups_dest_t* dest = cupsGetDest(queue.c_str(), instance.empty() ? nullptr : instance.c_str(),
+                                    dests.count, dests.dests);
+    if (!dest)
         return nullptr;
     PpdFile ppd;
     std::unique_ptr<DeviceContext> dc =
-        openPpd(queue, ppd) ? fromPpd(ppd.ppd, dest.dest, settings) : fromIpp(dest.dest, settings);
+        openPpd(queue, ppd) ? fromPpd(ppd.ppd, dest, settings) : fromIpp(dest, settings);
+    connection.ThrowIfTimedOut();
     if (!dc)
         return nullptr;
     dc->printer = printer;
