@@ -61,6 +61,7 @@ private slots:
     void startUp();
     void controls_data();
     void controls();
+    void stackingOrder();
     void tabOrder();
     void captionsFitInTheirControls();
     void exitHasTheFocus();
@@ -210,18 +211,6 @@ void TestFc1::controls() {
     QFETCH(QString, text);
     QFETCH(bool, tabStop);
     makeForm();
-    const QList<QWidget*> children =
-        form_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
-    QStringList order;
-    for (const QWidget* child : children)
-        order << child->objectName();
-    // Creation order is stacking order: each control lies above those before it.
-    QCOMPARE(order.join(' '), QString("Image1 ExitButton PrintButton StatusBar1 StaticText1 "
-                                      "StaticText2 WEdit WUpDown StaticText3 HEdit HUpDown "
-                                      "PrinterSetupButton TagsAcrossEdit TagsDownEdit AdRE "
-                                      "ContinueButton TypeRadioGroup InfoRichEdit HoleCB1 "
-                                      "SelectPrintColorButton"));
-
     const QWidget* control = form_->findChild<QWidget*>(name);
     QVERIFY(control);
     // AdRE's place is the one the start-up fill gives it.
@@ -239,6 +228,20 @@ void TestFc1::controls() {
     QCOMPARE(bool(control->focusPolicy() & Qt::TabFocus), tabStop);
     if (auto* edit = qobject_cast<const QLineEdit*>(control))
         QVERIFY(edit->isReadOnly());
+}
+
+void TestFc1::stackingOrder() {
+    makeForm();
+    QStringList order;
+    for (const QWidget* child :
+         form_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        order << child->objectName();
+    // Creation order is stacking order: each control lies above those before it.
+    QCOMPARE(order.join(' '), QString("Image1 ExitButton PrintButton StatusBar1 StaticText1 "
+                                      "StaticText2 WEdit WUpDown StaticText3 HEdit HUpDown "
+                                      "PrinterSetupButton TagsAcrossEdit TagsDownEdit AdRE "
+                                      "ContinueButton TypeRadioGroup InfoRichEdit HoleCB1 "
+                                      "SelectPrintColorButton"));
 }
 
 void TestFc1::tabOrder() {

@@ -90,12 +90,6 @@ double medianInches(QList<int> runs, int dpi) {
     return double(runs[runs.size() / 2]) / dpi;
 }
 
-QString outputFolder() {
-    const QString folder = qEnvironmentVariable("LANTERNFOLD_TEST_OUTPUT", QDir::tempPath());
-    QDir().mkpath(folder);
-    return folder;
-}
-
 } // namespace
 
 // The painter canvas on pixels: where ink lands and how the line styles look.
@@ -113,7 +107,6 @@ private slots:
     void patternsKeepTheirPhysicalLength_data();
     void patternsKeepTheirPhysicalLength();
     void sameSheetAt300And1200Dpi();
-    void savesARenderedSheet();
 };
 
 void TestPainterCanvas::arcSweep_data() {
@@ -296,14 +289,6 @@ void TestPainterCanvas::sameSheetAt300And1200Dpi() {
                             .arg(gap[0])
                             .arg(gap[1])));
     QVERIFY(std::abs(dash[0] - 1.0 / 16) <= 1.0 / 300);
-}
-
-void TestPainterCanvas::savesARenderedSheet() {
-    // A Letter page at 300 dpi with the default 3 x 3 inch cookies.
-    const QImage sheet = render(900, 900, 2550, 3300, true);
-    const QString path = outputFolder() + "/sheet-3x3-300dpi.png";
-    QVERIFY(sheet.save(path));
-    qInfo("rendered sheet: %s", qPrintable(path));
 }
 
 QTEST_MAIN(TestPainterCanvas)

@@ -51,7 +51,8 @@ private slots:
     void initTestCase() { CreateTagKinds(); }
     void init();
     void cleanup();
-    void tagKinds();
+    void logNamesTheKind_data();
+    void logNamesTheKind();
     void defaultExample();
     void unequalResolutions();
     void cookieLongerThanThePage();
@@ -89,10 +90,30 @@ void TestPrintJob::cleanup() {
     home_.reset();
 }
 
-void TestPrintJob::tagKinds() {
-    QCOMPARE(TagKinds,
-             (std::vector<std::string>{"Standard", "Rounded Corners", "Curved Ends", "Bow Tie",
-                                       "Rectangle", "Oval/Circle", "Scalloped"}));
+void TestPrintJob::logNamesTheKind_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("line"); // the log's second line, or the failure
+    QTest::newRow("the first, as Print passes it") << 0 << "Standard";
+    QTest::newRow("the group's only item") << 5 << "Oval/Circle";
+    QTest::newRow("the last") << 6 << "Scalloped";
+    QTest::newRow("past the end") << 7 << "List index out of bounds (7)";
+}
+
+void TestPrintJob::logNamesTheKind() {
+    QFETCH(int, kind);
+    QFETCH(QString, line);
+    home_->writeLog(previousLog);
+    const QString failure = FailureOf([&] {
+        PrintCookieSheet(48, 48, "Cookies Across = 2", "Cookies Down = 3", "3.000", "3.000", kind,
+                         true);
+    });
+    if (failure.isEmpty()) {
+        QCOMPARE(QString::fromUtf8(home_->readLog()).split("\r\n").value(1), line);
+    } else {
+        QCOMPARE(failure, line);
+        QCOMPARE(home_->readLog(), previousLog);
+        QVERIFY(service_->documents.empty());
+    }
 }
 
 void TestPrintJob::defaultExample() {

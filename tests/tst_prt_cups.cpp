@@ -142,10 +142,11 @@ void TestPrtCups::deletedPrinterIsNotValid() {
     ReadPrinterMetrics();
     QCOMPARE(metrics(), QString("Doomed 2479x3508 300x300dpi"));
 
-    setMetrics("Earlier", 2479, 3508, 300, 300);
+    // Values of the program's own, so that kept ones are told from ones read again.
+    setMetrics("Earlier", 11, 22, 33, 44);
     QVERIFY(print_service::Lpadmin({"-x", "Doomed"}));
     QCOMPARE(failureOfRefresh(), QString("Printer selected is not valid"));
-    QCOMPARE(metrics(), QString("Doomed 2479x3508 300x300dpi"));
+    QCOMPARE(metrics(), QString("Doomed 11x22 33x44dpi"));
 }
 
 void TestPrtCups::everyPaperOfTheQueue_data() {
