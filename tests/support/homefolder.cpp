@@ -1,7 +1,10 @@
 #include "homefolder.h"
 
+#include "printjob.h"
+
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <unistd.h>
 
@@ -13,6 +16,10 @@ TestHome::~TestHome() {
     if (mounted_)
         QProcess::execute("umount", {"-l", path()});
     qputenv("HOME", oldHome_);
+}
+
+QString TestHome::logPath() const {
+    return QString::fromStdString(PrintLogPath());
 }
 
 QByteArray TestHome::readLog() const {
@@ -29,7 +36,7 @@ void TestHome::writeLog(const QByteArray& bytes) const {
 QStringList TestHome::strayFiles() const {
     QStringList names =
         QDir(path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
-    names.removeAll("_~PrtCookies.Txt");
+    names.removeAll(QFileInfo(logPath()).fileName());
     names.removeAll("filler");
     return names;
 }

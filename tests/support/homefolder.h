@@ -14,7 +14,8 @@ public:
     TestHome();
     ~TestHome();
     QString path() const { return dir_.path(); }
-    QString logPath() const { return path() + "/_~PrtCookies.Txt"; }
+    // Where the program puts its log for this home folder.
+    QString logPath() const;
     QByteArray readLog() const;
     void writeLog(const QByteArray& bytes) const;
     // Names in the folder other than the log itself.
