@@ -34,8 +34,9 @@ if [ -z "${CUPS_SERVER:-}" ] && ! has_printer; then
     if [ "$(id -u)" -ne 0 ]; then
         echo "run: the print service has no printer, and its PDF printer stand-in needs root"
     else
+        # The service's folder stays from run to run: its job numbers go on, and the
+        # PDF printer, which names its files after them, never overwrites a sheet.
         stop_service
-        rm -rf "$service"
         if "$here/print-service.sh" start "$service" --name Lanternfold-PDF --out "$out" >/dev/null; then
             # However the program ends, Ctrl-C included, the stand-in goes with it.
             trap stop_service EXIT
