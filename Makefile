@@ -3,7 +3,7 @@
 BUILD_DIR := build
 JOBS := $(shell nproc)
 
-.PHONY: all setup build run test package clean screenshots
+.PHONY: all setup build run test test-sanitize package clean screenshots
 
 all: build
 
@@ -23,6 +23,18 @@ run: build
 test: build
 	cd $(BUILD_DIR) && trap 'ctest -R print_service_stop >/dev/null' EXIT INT TERM && \
 	    ctest --output-on-failure -j $(JOBS)
+
+# The whole suite built with AddressSanitizer and UndefinedBehaviorSanitizer, into
+# build-sanitize/. Leaks of the system's libraries are suppressed by name.
+SANITIZE_DIR := build-sanitize
+SANITIZE_ENV := ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
+    LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizer-suppressions.txt:print_suppressions=0 \
+    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+test-sanitize: setup
+	cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=Debug -DLANTERNFOLD_SANITIZE=ON
+	cmake --build $(SANITIZE_DIR) -j $(JOBS)
+	cd $(SANITIZE_DIR) && trap 'ctest -R print_service_stop >/dev/null' EXIT INT TERM && \
+	    $(SANITIZE_ENV) ctest --output-on-failure -j $(JOBS) -E package_check
 
 # The Debian package, in build/.
 package: build
