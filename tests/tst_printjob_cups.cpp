@@ -182,10 +182,7 @@ void TestPrintJobCups::inkInsideTheImageableArea() {
     const QString ppd = ppdWithLetterArea(folder, "10 20 590 750");
     QVERIFY(!ppd.isEmpty());
     QVERIFY(print_service::AddPdfPrinter("Margins", ppd));
-    const std::vector<std::string>& printers = Printer().Printers();
-    const auto margins = std::find(printers.begin(), printers.end(), "Margins");
-    QVERIFY(margins != printers.end());
-    Printer().SetPrinterIndex(int(margins - printers.begin()));
+    QVERIFY(print_service::SelectPrinter("Margins"));
     PrinterSettings settings;
     settings.orientation = landscape ? poLandscape : poPortrait;
     Printer().SetSettings(settings);
@@ -308,10 +305,7 @@ void TestPrintJobCups::frozenServiceDuringTheHandOver() {
 
 void TestPrintJobCups::refusedDocumentWritesNoLog() {
     QVERIFY(print_service::AddPdfPrinter("Vanishing"));
-    const std::vector<std::string>& printers = Printer().Printers();
-    const auto vanishing = std::find(printers.begin(), printers.end(), "Vanishing");
-    QVERIFY(vanishing != printers.end());
-    Printer().SetPrinterIndex(int(vanishing - printers.begin()));
+    QVERIFY(print_service::SelectPrinter("Vanishing"));
     home_->writeLog(previousLog);
     const int pdfsBefore = print_service::WaitForPdfs(0, 0).size();
 

@@ -135,10 +135,7 @@ void TestPrtCups::stoppedSchedulerFailsTheEnumeration() {
 void TestPrtCups::deletedPrinterIsNotValid() {
     QVERIFY(print_service::AddPdfPrinter("Doomed"));
     startProgramOn(print_service::WithPdfPrinter);
-    const std::vector<std::string>& printers = Printer().Printers();
-    const auto doomed = std::find(printers.begin(), printers.end(), "Doomed");
-    QVERIFY(doomed != printers.end());
-    Printer().SetPrinterIndex(int(doomed - printers.begin()));
+    QVERIFY(print_service::SelectPrinter("Doomed"));
     ReadPrinterMetrics();
     QCOMPARE(metrics(), QString("Doomed 2479x3508 300x300dpi"));
 
@@ -188,10 +185,7 @@ void TestPrtCups::queueWithoutPpd() {
     QVERIFY(print_service::Lpadmin({"-p", "Raw", "-o", "media-default=iso_a4_210x297mm", "-o",
                                     "printer-resolution-default=300dpi"}));
     startProgramOn(print_service::WithPdfPrinter);
-    const std::vector<std::string>& printers = Printer().Printers();
-    const auto raw = std::find(printers.begin(), printers.end(), "Raw");
-    QVERIFY(raw != printers.end());
-    Printer().SetPrinterIndex(int(raw - printers.begin()));
+    QVERIFY(print_service::SelectPrinter("Raw"));
     const QString failure = failureOfRefresh();
     print_service::Lpadmin({"-x", "Raw"});
     QCOMPARE(failure, QString());
@@ -213,10 +207,7 @@ void TestPrtCups::ppdWithoutResolution() {
     ppd.close();
     QVERIFY(print_service::AddPdfPrinter("NoResolution", ppd.fileName()));
     startProgramOn(print_service::WithPdfPrinter);
-    const std::vector<std::string>& printers = Printer().Printers();
-    const auto queue = std::find(printers.begin(), printers.end(), "NoResolution");
-    QVERIFY(queue != printers.end());
-    Printer().SetPrinterIndex(int(queue - printers.begin()));
+    QVERIFY(print_service::SelectPrinter("NoResolution"));
     const QString failure = failureOfRefresh();
     print_service::Lpadmin({"-x", "NoResolution"});
     // The scheduler prints it at 300 dpi and says so.

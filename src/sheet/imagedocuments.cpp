@@ -1,46 +1,35 @@
 #include "imagedocuments.h"
 
 #include "platform/core/errors.h"
+#include "platform/core/filebackend.h"
 
-#include <QFile>
 #include <QImage>
 #include <QSvgGenerator>
 
 namespace {
 
-class SvgFile : public PrintDocument {
+class SvgFile : public FileDocument {
 public:
-    SvgFile(const DeviceContext& dc, const std::string& path)
-        : file_(QString::fromStdString(path)) {
-        if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw EFCreateError(path);
+    SvgFile(const DeviceContext& dc, const std::string& path) : FileDocument(path) {
         const QSize page = dc.layout.fullRectPixels(dc.dpiX).size();
-        svg_.setOutputDevice(&file_);
+        svg_.setOutputDevice(&File());
         svg_.setSize(page);
         svg_.setViewBox(QRect(QPoint(0, 0), page));
         svg_.setResolution(dc.dpiX);
         svg_.setTitle("Fortune cookie templates");
     }
     QPaintDevice& Page() override { return svg_; }
-    void Finish(const std::function<bool()>&) override {
-        if (!file_.flush() || file_.error() != QFileDevice::NoError)
-            throw EWriteError();
-        file_.close();
-    }
-    void Abandon() override { file_.remove(); }
+    void Finish(const std::function<bool()>&) override { Close(); }
 
 private:
-    QFile file_;
     QSvgGenerator svg_;
 };
 
-class PngFile : public PrintDocument {
+class PngFile : public FileDocument {
 public:
     PngFile(const DeviceContext& dc, const std::string& path)
-        : file_(QString::fromStdString(path)),
+        : FileDocument(path),
           image_(dc.layout.fullRectPixels(dc.dpiX).size(), QImage::Format_RGB32) {
-        if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw EFCreateError(path);
         image_.fill(Qt::white);
         constexpr double inchesPerMetre = 1 / 0.0254;
         image_.setDotsPerMeterX(int(dc.dpiX * inchesPerMetre + 0.5));
@@ -48,14 +37,12 @@ public:
     }
     QPaintDevice& Page() override { return image_; }
     void Finish(const std::function<bool()>&) override {
-        if (!image_.save(&file_, "PNG"))
+        if (!image_.save(&File(), "PNG"))
             throw EWriteError();
-        file_.close();
+        Close();
     }
-    void Abandon() override { file_.remove(); }
 
 private:
-    QFile file_;
     QImage image_;
 };
 

@@ -1,11 +1,14 @@
 #include "printservice.h"
 
+#include "platform/core/printer.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QThread>
 #include <QtDebug>
+#include <algorithm>
 #include <cups/cups.h>
 
 namespace print_service {
@@ -65,6 +68,15 @@ void Use(Scheduler scheduler) {
     const QByteArray socket = Socket(scheduler).toLocal8Bit();
     qputenv("CUPS_SERVER", socket);
     cupsSetServer(socket.constData());
+}
+
+bool SelectPrinter(const std::string& name) {
+    const std::vector<std::string>& printers = Printer().Printers();
+    const auto found = std::find(printers.begin(), printers.end(), name);
+    if (found == printers.end())
+        return false;
+    Printer().SetPrinterIndex(int(found - printers.begin()));
+    return true;
 }
 
 bool Lpadmin(const QStringList& arguments, Scheduler scheduler) {

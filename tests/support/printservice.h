@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <string>
 
 // The private CUPS schedulers that the test fixture starts (see
 // print-service-fixture.sh): one with a PDF printer, one without printers and
@@ -15,6 +16,8 @@ QString UnavailableReason();
 QString Socket(Scheduler scheduler);
 // Points this process's libcups (and Qt's) at the scheduler.
 void Use(Scheduler scheduler);
+// Makes the program's printer entry name current; false when it is not listed.
+bool SelectPrinter(const std::string& name);
 // Runs lpadmin against the scheduler; false (with a warning) when it fails.
 bool Lpadmin(const QStringList& arguments, Scheduler scheduler = WithPdfPrinter);
 // Cancels every job of the queue.

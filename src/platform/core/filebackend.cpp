@@ -2,7 +2,6 @@
 
 #include "errors.h"
 
-#include <QFile>
 #include <QPdfWriter>
 
 namespace {
@@ -55,31 +54,33 @@ std::unique_ptr<PrintDocument> FileBackend::BeginDocument(const DeviceContext& d
     return make_(dc, path_);
 }
 
+FileDocument::FileDocument(const std::string& path) : file_(QString::fromStdString(path)) {
+    if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw EFCreateError(path);
+}
+
+void FileDocument::Close() {
+    if (!file_.flush() || file_.error() != QFileDevice::NoError)
+        throw EWriteError();
+    file_.close();
+}
+
 namespace {
 
-class PdfFile : public PrintDocument {
+class PdfFile : public FileDocument {
 public:
     PdfFile(const DeviceContext& dc, const std::string& path)
-        : file_(QString::fromStdString(path)) {
-        if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw EFCreateError(path);
-        writer_ = std::make_unique<QPdfWriter>(&file_);
-        writer_->setResolution(dc.dpiX);
-        writer_->setPageLayout(dc.layout);
-        writer_->setCreator("Lanternfold");
+        : FileDocument(path), writer_(&File()) {
+        writer_.setResolution(dc.dpiX);
+        writer_.setPageLayout(dc.layout);
+        writer_.setCreator("Lanternfold");
     }
-    QPaintDevice& Page() override { return *writer_; }
-    void Finish(const std::function<bool()>&) override {
-        // The writer wrote the PDF when the painter ended.
-        if (!file_.flush() || file_.error() != QFileDevice::NoError)
-            throw EWriteError();
-        file_.close();
-    }
-    void Abandon() override { file_.remove(); }
+    QPaintDevice& Page() override { return writer_; }
+    // The writer wrote the PDF when the painter ended.
+    void Finish(const std::function<bool()>&) override { Close(); }
 
 private:
-    QFile file_;
-    std::unique_ptr<QPdfWriter> writer_;
+    QPdfWriter writer_;
 };
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "paper.h"
 #include "printbackend.h"
 
+#include <QFile>
 #include <QPageSize>
 #include <functional>
 
@@ -33,6 +34,23 @@ private:
     Paper paper_;
     int dpi_;
     DocumentMaker make_;
+};
+
+// A page that goes to a file, opened at once so that a file that cannot be created
+// fails before anything is drawn, and removed when the page is thrown away.
+class FileDocument : public PrintDocument {
+public:
+    void Abandon() override { file_.remove(); }
+
+protected:
+    // Throws EFCreateError when the file cannot be created.
+    explicit FileDocument(const std::string& path);
+    QFile& File() { return file_; }
+    // Throws EWriteError when not all of the file could be written.
+    void Close();
+
+private:
+    QFile file_;
 };
 
 // The page as a vector PDF file.
