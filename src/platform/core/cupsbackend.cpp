@@ -7,14 +7,8 @@
 
 #include <cups/cups.h>
 
-namespace {
-// How long a read of the service's printers may wait for an answer; the window
-// handles no messages meanwhile.
-constexpr int answerLimitSeconds = 10;
-} // namespace
-
 PrintBackend::Destinations CupsBackend::Enumerate() {
-    CupsConnection connection(answerLimitSeconds);
+    CupsConnection connection(readLimitSeconds);
     cups_dest_t* dests = nullptr;
     const int count = cupsGetDests2(connection.Http(), &dests);
     connection.ThrowIfTimedOut();

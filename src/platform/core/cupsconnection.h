@@ -4,6 +4,10 @@
 #include <functional>
 #include <string>
 
+// How long a read of the printers or of a printer's metrics may wait for an answer;
+// the window handles no messages meanwhile.
+constexpr int readLimitSeconds = 10;
+
 // A connection of our own to the print service for one operation (a metrics read, a
 // hand-over), with a time limit: a request left unanswered that long fails instead of
 // waiting for as long as the service is stuck. While it waits, whileWaiting runs once

@@ -17,10 +17,6 @@
 namespace cups_info {
 namespace {
 
-// How long a read of the queue's metrics may wait for an answer; the window handles
-// no messages meanwhile.
-constexpr int answerLimitSeconds = 10;
-
 struct PpdFile {
     std::string path;
     ppd_file_t* ppd = nullptr;
@@ -177,7 +173,7 @@ std::string PrinterUri(const std::string& queue) {
 
 std::unique_ptr<DeviceContext> ReadContext(const std::string& printer,
                                            const PrinterSettings& settings) {
-    CupsConnection connection(answerLimitSeconds);
+    CupsConnection connection(readLimitSeconds);
     const std::string queue = QueueName(printer);
     const std::size_t slash = printer.find('/');
     const std::string instance = slash == std::string::npos ? "" : printer.substr(slash + 1);
