@@ -1,22 +1,21 @@
-// Drawing the densest sheet: half-inch cookies on a Letter page at 1200 dpi,
-// 8.0 x 10.5 inches printable (9600 x 12600 dots, 16 x 21 cells).
+// Drawing the densest sheet: half-inch cookies on A4 at 300 dpi as the PDF printer
+// of the print service describes it (2479 x 3508 dots, 16 x 23 cells).
 #include "geometry.h"
 #include "platform/core/paintercanvas.h"
+#include "platform/core/pdfpage.h"
 #include "recordingcanvas.h"
 
-#include <QBuffer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPageSize>
-#include <QPdfWriter>
 #include <benchmark/benchmark.h>
 
 namespace {
 
-constexpr int dpi = 1200;
+constexpr int dpi = 300;
 constexpr int cookieDots = 500 * dpi / 1000; // position 8: half an inch
-constexpr int pageWidthDots = 8 * dpi;
-constexpr int pageHeightDots = 21 * dpi / 2;
+constexpr int pageWidthDots = 2479;
+constexpr int pageHeightDots = 3508;
 constexpr int cellsPerSheet = (pageWidthDots / cookieDots) * (pageHeightDots / cookieDots);
 
 void drawSheet(TCanvas& canvas) {
@@ -50,21 +49,15 @@ void ImageSheet(benchmark::State& state) {
 }
 
 void PdfSheet(benchmark::State& state) {
+    const QPageLayout a4(QPageSize(QSizeF(595, 842), QPageSize::Point, {}, QPageSize::ExactMatch),
+                         QPageLayout::Portrait, {}, QPageLayout::Point);
     qint64 bytes = 0;
     for (auto _ : state) {
-        QBuffer buffer;
-        buffer.open(QIODevice::WriteOnly);
-        {
-            QPdfWriter pdf(&buffer);
-            pdf.setResolution(dpi);
-            pdf.setPageSize(QPageSize(QPageSize::Letter));
-            pdf.setPageMargins(QMarginsF(18, 18, 18, 18), QPageLayout::Point);
-            PainterCanvas canvas;
-            canvas.Attach(pdf, dpi);
-            drawSheet(canvas);
-            canvas.Detach();
-        }
-        bytes = buffer.size();
+        PdfPage page(a4, dpi, dpi, "Fortune cookies");
+        TargetCanvas canvas;
+        canvas.Attach(page);
+        drawSheet(canvas);
+        bytes = page.Finish().size();
     }
     setCells(state);
     state.counters["pdf_bytes"] = double(bytes);

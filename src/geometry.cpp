@@ -40,8 +40,11 @@ void DrawCookieSheet(TCanvas& canvas, std::int32_t W, std::int32_t L, std::int32
         return;
     canvas.Pen().SetWidth(penWidthDots);
     for (std::int32_t x = 0; x + L <= pageWidth; x += L) {
-        for (std::int32_t y = 0; y + W <= pageHeight; y += W)
+        for (std::int32_t y = 0; y + W <= pageHeight; y += W) {
+            canvas.BeginCell(x, y);
             DrawCookie(canvas, x, y, W, L, printTabs);
+            canvas.EndCell();
+        }
         if (OnColumnDone)
             OnColumnDone();
     }

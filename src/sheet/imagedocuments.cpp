@@ -2,9 +2,11 @@
 
 #include "platform/core/errors.h"
 #include "platform/core/filebackend.h"
+#include "platform/core/paintercanvas.h"
 
 #include <QImage>
 #include <QSvgGenerator>
+#include <optional>
 
 namespace {
 
@@ -17,12 +19,17 @@ public:
         svg_.setViewBox(QRect(QPoint(0, 0), page));
         svg_.setResolution(dc.dpiX);
         svg_.setTitle("Fortune cookie templates");
+        painter_.emplace(svg_, dc.dpiX);
     }
-    QPaintDevice& Page() override { return svg_; }
-    void Finish(const std::function<bool()>&) override { Close(); }
+    StrokeTarget& Page() override { return *painter_; }
+    void Finish(const std::function<bool()>&) override {
+        painter_->End();
+        Close();
+    }
 
 private:
     QSvgGenerator svg_;
+    std::optional<PainterTarget> painter_; // begun once the generator is set up
 };
 
 class PngFile : public FileDocument {
@@ -34,9 +41,11 @@ public:
         constexpr double inchesPerMetre = 1 / 0.0254;
         image_.setDotsPerMeterX(int(dc.dpiX * inchesPerMetre + 0.5));
         image_.setDotsPerMeterY(int(dc.dpiY * inchesPerMetre + 0.5));
+        painter_.emplace(image_, dc.dpiX);
     }
-    QPaintDevice& Page() override { return image_; }
+    StrokeTarget& Page() override { return *painter_; }
     void Finish(const std::function<bool()>&) override {
+        painter_->End();
         if (!image_.save(&File(), "PNG"))
             throw EWriteError();
         Close();
@@ -44,6 +53,7 @@ public:
 
 private:
     QImage image_;
+    std::optional<PainterTarget> painter_;
 };
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "fakeprintbackend.h"
 
 #include "platform/core/errors.h"
+#include "platform/core/paintercanvas.h"
 #include "platform/core/printer.h"
 
 #include <QImage>
@@ -59,11 +60,12 @@ namespace {
 
 class Document : public PrintDocument {
 public:
-    Document(std::shared_ptr<FakeService> service, std::size_t index)
-        : service_(std::move(service)), index_(index) {}
+    Document(std::shared_ptr<FakeService> service, std::size_t index, int dpi)
+        : service_(std::move(service)), index_(index), painter_(record().page, dpi) {}
 
-    QPaintDevice& Page() override { return record().page; }
+    StrokeTarget& Page() override { return painter_; }
     void Finish(const std::function<bool()>& keepGoing) override {
+        painter_.End();
         keepGoing();
         if (service_->whileFinishing)
             service_->whileFinishing();
@@ -74,13 +76,17 @@ public:
             throw EPrinter(entry->refusal);
         record().finished = true;
     }
-    void Abandon() override { record().abandoned = true; }
+    void Abandon() override {
+        painter_.End();
+        record().abandoned = true;
+    }
 
 private:
     FakeDocument& record() { return service_->documents[index_]; }
 
     std::shared_ptr<FakeService> service_;
     std::size_t index_;
+    PainterTarget painter_;
 };
 
 } // namespace
@@ -95,7 +101,7 @@ std::unique_ptr<PrintDocument> FakePrintBackend::BeginDocument(const DeviceConte
     document.title = title;
     document.settings = dc.settings;
     document.dots = QSize(dc.horzResDots, dc.vertResDots);
-    return std::make_unique<Document>(service_, service_->documents.size() - 1);
+    return std::make_unique<Document>(service_, service_->documents.size() - 1, dc.dpiX);
 }
 
 QSet<QRgb> InkColours(const FakeDocument& document) {

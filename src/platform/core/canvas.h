@@ -22,11 +22,18 @@ public:
     // leaving the box's centre. The current position is neither used nor moved.
     void Arc(int X1, int Y1, int X2, int Y2, int X3, int Y3, int X4, int Y4);
 
+    // What is drawn from BeginCell to EndCell is one template whose top-left corner is
+    // (X, Y): a surface may draw equal templates once and place them again.
+    void BeginCell(int X, int Y) { DoBeginCell({X, Y}); }
+    void EndCell() { DoEndCell(); }
+
 protected:
     virtual void DoMoveTo(TPoint to) { (void)to; }
     virtual void DoLineTo(TPoint from, TPoint to) = 0;
     virtual void DoArc(int X1, int Y1, int X2, int Y2, int X3, int Y3, int X4, int Y4) = 0;
     virtual void PenChanged(TPenProperty what) { (void)what; }
+    virtual void DoBeginCell(TPoint origin) { (void)origin; }
+    virtual void DoEndCell() {}
 
 private:
     TPen pen_;

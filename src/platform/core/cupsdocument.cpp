@@ -119,29 +119,14 @@ void CupsDocument::SetStepHook(std::function<void(Step)> hook) {
 
 std::unique_ptr<CupsDocument> CupsDocument::Open(const DeviceContext& dc,
                                                  const std::string& title) {
-    std::unique_ptr<CupsDocument> doc(new CupsDocument(dc, title));
-    if (!doc->buffer_.open(QIODevice::WriteOnly))
-        return nullptr;
-    return doc;
+    return std::unique_ptr<CupsDocument>(new CupsDocument(dc, title));
 }
 
 CupsDocument::CupsDocument(const DeviceContext& dc, const std::string& title)
-    : dc_(dc), title_(title) {
-    writer_.setResolution(dc.dpiX);
-    writer_.setPageLayout(dc.layout);
-    writer_.setTitle(QString::fromStdString(title));
-    writer_.setCreator("Lanternfold");
-}
-
-QTransform CupsDocument::DotToDevice() const {
-    if (dc_.dpiY <= 0 || dc_.dpiY == dc_.dpiX)
-        return {};
-    return QTransform::fromScale(1, double(dc_.dpiX) / dc_.dpiY);
-}
+    : dc_(dc), title_(title), page_(dc.layout, dc.dpiX, dc.dpiY > 0 ? dc.dpiY : dc.dpiX, title) {}
 
 void CupsDocument::Finish(const std::function<bool()>& keepGoing) {
-    // The writer finished the PDF when the painter ended, which has happened by now.
-    buffer_.close();
+    const QByteArray pdf = page_.Finish();
     if (!keepGoing())
         throw EPrinter("Printing aborted");
     // The window handles its messages while the service takes its time.
@@ -174,15 +159,14 @@ void CupsDocument::Finish(const std::function<bool()>& keepGoing) {
         HTTP_STATUS_CONTINUE)
         giveUp(lastError());
     reached(Step::DocumentStarted);
-    for (qsizetype sent = 0; sent < pdf_.size(); sent += chunkBytes) {
-        if (sent > 0 && !keepGoing()) {
+    for (qsizetype sent = 0; sent < pdf.size(); sent += chunkBytes) {
+        if (!keepGoing()) {
             cupsFinishDocument(http, queue.c_str());
             cupsCancelJob2(http, queue.c_str(), job, 0);
             throw EPrinter("Printing aborted");
         }
-        const qsizetype n = std::min(chunkBytes, pdf_.size() - sent);
-        if (cupsWriteRequestData(http, pdf_.constData() + sent, size_t(n)) !=
-            HTTP_STATUS_CONTINUE) {
+        const qsizetype n = std::min(chunkBytes, pdf.size() - sent);
+        if (cupsWriteRequestData(http, pdf.constData() + sent, size_t(n)) != HTTP_STATUS_CONTINUE) {
             cupsFinishDocument(http, queue.c_str());
             giveUp(lastError());
         }

@@ -1,22 +1,20 @@
 #pragma once
 
+#include "pdfpage.h"
 #include "printbackend.h"
 
-#include <QBuffer>
 #include <QByteArray>
-#include <QPdfWriter>
 #include <functional>
 #include <memory>
 
-// One document for a CUPS queue: Qt draws the page as a PDF in memory on the
-// printer's own metrics, and Finish submits that PDF through libcups with the
+// One document for a CUPS queue: the page is a PDF in memory on the printer's own
+// metrics, and Finish submits that PDF through libcups with the
 // chosen paper and copies, reporting the scheduler's answer.
 class CupsDocument : public PrintDocument {
 public:
     static std::unique_ptr<CupsDocument> Open(const DeviceContext& dc, const std::string& title);
 
-    QPaintDevice& Page() override { return writer_; }
-    QTransform DotToDevice() const override;
+    StrokeTarget& Page() override { return page_; }
     void Finish(const std::function<bool()>& keepGoing) override;
     void Abandon() override {}
 
@@ -29,7 +27,5 @@ private:
 
     DeviceContext dc_;
     std::string title_;
-    QByteArray pdf_;
-    QBuffer buffer_{&pdf_};
-    QPdfWriter writer_{&buffer_};
+    PdfPage page_;
 };

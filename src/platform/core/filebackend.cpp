@@ -1,8 +1,7 @@
 #include "filebackend.h"
 
 #include "errors.h"
-
-#include <QPdfWriter>
+#include "pdfpage.h"
 
 namespace {
 
@@ -70,17 +69,16 @@ namespace {
 class PdfFile : public FileDocument {
 public:
     PdfFile(const DeviceContext& dc, const std::string& path)
-        : FileDocument(path), writer_(&File()) {
-        writer_.setResolution(dc.dpiX);
-        writer_.setPageLayout(dc.layout);
-        writer_.setCreator("Lanternfold");
+        : FileDocument(path), page_(dc.layout, dc.dpiX, dc.dpiY, {}) {}
+    StrokeTarget& Page() override { return page_; }
+    void Finish(const std::function<bool()>&) override {
+        if (File().write(page_.Finish()) < 0)
+            throw EWriteError();
+        Close();
     }
-    QPaintDevice& Page() override { return writer_; }
-    // The writer wrote the PDF when the painter ended.
-    void Finish(const std::function<bool()>&) override { Close(); }
 
 private:
-    QPdfWriter writer_;
+    PdfPage page_;
 };
 
 } // namespace

@@ -33,6 +33,15 @@ ArcSweep ArcSweepFor(int X1, int Y1, int X2, int Y2, int X3, int Y3, int X4, int
     return {start, span};
 }
 
+QPainterPath ArcPath(const ArcSpec& a) {
+    const ArcSweep sweep = ArcSweepFor(a.X1, a.Y1, a.X2, a.Y2, a.X3, a.Y3, a.X4, a.Y4);
+    const QRectF box = QRectF(QPointF(a.X1, a.Y1), QPointF(a.X2, a.Y2)).normalized();
+    QPainterPath path;
+    path.arcMoveTo(box, sweep.startDegrees);
+    path.arcTo(box, sweep.startDegrees, sweep.spanDegrees);
+    return path;
+}
+
 QVector<qreal> DashPatternFor(TPenStyle style, int dotsPerInch, int penWidthDots) {
     const double unitDots = penWidthDots > 0 ? penWidthDots : 1;
     const qreal dash = dashInches * dotsPerInch / unitDots;
@@ -51,52 +60,58 @@ QVector<qreal> DashPatternFor(TPenStyle style, int dotsPerInch, int penWidthDots
     return {};
 }
 
-PainterCanvas::~PainterCanvas() {
-    Detach();
+PainterTarget::PainterTarget(QPaintDevice& device, int dotsPerInch, const QTransform& dotToDevice)
+    : painter_(&device), dotsPerInch_(dotsPerInch) {
+    painter_.setRenderHint(QPainter::Antialiasing, false);
+    painter_.setTransform(dotToDevice);
+}
+
+PainterTarget::~PainterTarget() {
+    End();
+}
+
+void PainterTarget::End() {
+    if (painter_.isActive())
+        painter_.end();
+}
+
+const QPen& PainterTarget::qtPen(const PenState& state) {
+    if (penSet_ && state == penState_)
+        return pen_;
+    pen_ = QPen(QColor(GetRValue(state.color), GetGValue(state.color), GetBValue(state.color)));
+    pen_.setWidth(state.width);
+    pen_.setCapStyle(Qt::FlatCap);
+    pen_.setJoinStyle(Qt::MiterJoin);
+    const QVector<qreal> pattern = DashPatternFor(state.style, dotsPerInch_, state.width);
+    if (pattern.isEmpty())
+        pen_.setStyle(Qt::SolidLine);
+    else
+        pen_.setDashPattern(pattern);
+    penState_ = state;
+    penSet_ = true;
+    return pen_;
+}
+
+void PainterTarget::Line(TPoint from, TPoint to, const PenState& pen) {
+    if (!painter_.isActive())
+        return;
+    painter_.setPen(qtPen(pen));
+    painter_.drawLine(from.X, from.Y, to.X, to.Y);
+}
+
+void PainterTarget::Arc(const ArcSpec& a, const PenState& pen) {
+    if (!painter_.isActive())
+        return;
+    painter_.strokePath(ArcPath(a), qtPen(pen));
 }
 
 void PainterCanvas::Attach(QPaintDevice& device, int dotsPerInch, const QTransform& dotToDevice) {
     Detach();
-    painter_ = std::make_unique<QPainter>(&device);
-    painter_->setRenderHint(QPainter::Antialiasing, false);
-    painter_->setTransform(dotToDevice);
-    dotsPerInch_ = dotsPerInch;
+    target_ = std::make_unique<PainterTarget>(device, dotsPerInch, dotToDevice);
+    TargetCanvas::Attach(*target_);
 }
 
 void PainterCanvas::Detach() {
-    if (painter_)
-        painter_->end();
-    painter_.reset();
-}
-
-QPen PainterCanvas::qtPen() const {
-    const TColor c = Pen().Color();
-    QPen pen(QColor(GetRValue(c), GetGValue(c), GetBValue(c)));
-    pen.setWidth(Pen().Width());
-    pen.setCapStyle(Qt::FlatCap);
-    pen.setJoinStyle(Qt::MiterJoin);
-    const QVector<qreal> pattern = DashPatternFor(Pen().Style(), dotsPerInch_, Pen().Width());
-    if (pattern.isEmpty())
-        pen.setStyle(Qt::SolidLine);
-    else
-        pen.setDashPattern(pattern);
-    return pen;
-}
-
-void PainterCanvas::DoLineTo(TPoint from, TPoint to) {
-    if (!painter_)
-        return;
-    painter_->setPen(qtPen());
-    painter_->drawLine(from.X, from.Y, to.X, to.Y);
-}
-
-void PainterCanvas::DoArc(int X1, int Y1, int X2, int Y2, int X3, int Y3, int X4, int Y4) {
-    if (!painter_)
-        return;
-    const ArcSweep sweep = ArcSweepFor(X1, Y1, X2, Y2, X3, Y3, X4, Y4);
-    const QRectF box = QRectF(QPointF(X1, Y1), QPointF(X2, Y2)).normalized();
-    QPainterPath path;
-    path.arcMoveTo(box, sweep.startDegrees);
-    path.arcTo(box, sweep.startDegrees, sweep.spanDegrees);
-    painter_->strokePath(path, qtPen());
+    TargetCanvas::Detach();
+    target_.reset();
 }

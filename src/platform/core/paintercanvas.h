@@ -1,8 +1,9 @@
 #pragma once
 
-#include "canvas.h"
+#include "targetcanvas.h"
 
 #include <QPainter>
+#include <QPainterPath>
 #include <QTransform>
 #include <QVector>
 #include <memory>
@@ -16,33 +17,44 @@ struct ArcSweep {
     double spanDegrees = 0;
 };
 ArcSweep ArcSweepFor(int X1, int Y1, int X2, int Y2, int X3, int Y3, int X4, int Y4);
+// The arc as a path of cubic curves, in dots.
+QPainterPath ArcPath(const ArcSpec& arc);
 
 // The dash pattern of a pen style in units of the pen's width, as QPen takes it.
 // The lengths are physical, so a sheet looks the same at every resolution.
 QVector<qreal> DashPatternFor(TPenStyle style, int dotsPerInch, int penWidthDots);
 
-// A canvas that draws through QPainter on a paint device, one unit a device dot,
-// origin at the top-left of the printable area. The pen belongs to the canvas and
-// keeps its settings while devices come and go.
-class PainterCanvas : public TCanvas {
+// Strokes drawn through QPainter on a paint device, one unit a device dot. Painting
+// ends with End or when the target goes; the device then holds everything drawn.
+class PainterTarget : public StrokeTarget {
 public:
-    PainterCanvas() = default;
-    ~PainterCanvas() override;
+    // dotToDevice maps dots to the device's coordinates (for printers whose
+    // resolutions across and down differ).
+    PainterTarget(QPaintDevice& device, int dotsPerInch, const QTransform& dotToDevice = {});
+    ~PainterTarget() override;
+    PainterTarget(const PainterTarget&) = delete;
+    PainterTarget& operator=(const PainterTarget&) = delete;
 
-    // Starts painting on device. dotToDevice maps canvas dots to the device's
-    // coordinates (for printers whose resolutions across and down differ).
-    void Attach(QPaintDevice& device, int dotsPerInch, const QTransform& dotToDevice = {});
-    // Ends painting; the device then holds everything drawn.
-    void Detach();
-    bool Attached() const { return painter_ != nullptr; }
-
-protected:
-    void DoLineTo(TPoint from, TPoint to) override;
-    void DoArc(int X1, int Y1, int X2, int Y2, int X3, int Y3, int X4, int Y4) override;
+    void Line(TPoint from, TPoint to, const PenState& pen) override;
+    void Arc(const ArcSpec& arc, const PenState& pen) override;
+    void End();
 
 private:
-    QPen qtPen() const;
+    const QPen& qtPen(const PenState& pen);
 
-    std::unique_ptr<QPainter> painter_;
-    int dotsPerInch_ = 0;
+    QPainter painter_;
+    int dotsPerInch_;
+    PenState penState_;
+    QPen pen_;
+    bool penSet_ = false;
+};
+
+// A canvas that draws on one paint device at a time.
+class PainterCanvas : public TargetCanvas {
+public:
+    void Attach(QPaintDevice& device, int dotsPerInch, const QTransform& dotToDevice = {});
+    void Detach();
+
+private:
+    std::unique_ptr<PainterTarget> target_;
 };

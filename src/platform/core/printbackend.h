@@ -1,15 +1,13 @@
 #pragma once
 
 #include "printersettings.h"
+#include "stroketarget.h"
 
 #include <QPageLayout>
-#include <QTransform>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
-
-class QPaintDevice;
 
 // Index values of GetDeviceCaps.
 constexpr int HORZRES = 8;
@@ -36,9 +34,7 @@ int GetDeviceCaps(const DeviceContext& dc, int index);
 class PrintDocument {
 public:
     virtual ~PrintDocument() = default;
-    virtual QPaintDevice& Page() = 0;
-    // Maps the printer's dots to the page's coordinates.
-    virtual QTransform DotToDevice() const { return {}; }
+    virtual StrokeTarget& Page() = 0;
     // Ends the page and hands the document to the print service. keepGoing is
     // called while the document is handed over; false abandons it. Throws EPrinter
     // when the service does not take the document.

@@ -2,8 +2,8 @@
 
 #include "cupsbackend.h"
 #include "errors.h"
-#include "paintercanvas.h"
 #include "printbackend.h"
+#include "targetcanvas.h"
 
 #include <algorithm>
 
@@ -23,7 +23,7 @@ int GetDeviceCaps(const DeviceContext& dc, int index) {
 }
 
 TPrinter::TPrinter(std::unique_ptr<PrintBackend> backend)
-    : backend_(std::move(backend)), canvas_(std::make_unique<PainterCanvas>()) {}
+    : backend_(std::move(backend)), canvas_(std::make_unique<TargetCanvas>()) {}
 
 TCanvas& TPrinter::Canvas() {
     return *canvas_;
@@ -144,7 +144,7 @@ void TPrinter::BeginDoc(const std::string& title) {
     if (!document)
         throw EPrinter(printer_messages::notValid);
     document_ = std::move(document);
-    canvas_->Attach(document_->Page(), dc.dpiX, document_->DotToDevice());
+    canvas_->Attach(document_->Page());
 }
 
 void TPrinter::EndDoc() {

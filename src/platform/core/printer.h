@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-class PainterCanvas;
+class TargetCanvas;
 class PrintBackend;
 class PrintDocument;
 struct DeviceContext;
@@ -65,7 +65,7 @@ private:
     int index_ = -1;
     PrinterSettings settings_;
     std::unique_ptr<DeviceContext> handle_;
-    std::unique_ptr<PainterCanvas> canvas_;
+    std::unique_ptr<TargetCanvas> canvas_;
     std::unique_ptr<PrintDocument> document_;
     std::function<bool()> keepGoing_;
 };

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "graphics.h"
+
+// A pen's settings as one stroke is drawn with them.
+struct PenState {
+    int width = 1; // dots
+    TPenStyle style = psSolid;
+    TColor color = clBlack;
+
+    bool operator==(const PenState& o) const {
+        return width == o.width && style == o.style && color == o.color;
+    }
+    bool operator!=(const PenState& o) const { return !(*this == o); }
+};
+
+// A canvas's Arc: the ellipse inscribed in (X1, Y1)-(X2, Y2), counter-clockwise from
+// the ray through (X3, Y3) to the ray through (X4, Y4).
+struct ArcSpec {
+    int X1, Y1, X2, Y2, X3, Y3, X4, Y4;
+};
+
+// Where a canvas's strokes end up: a page of a document, an image, a picture.
+// Coordinates are device dots from the top-left of the printable area.
+class StrokeTarget {
+public:
+    virtual ~StrokeTarget() = default;
+    virtual void Line(TPoint from, TPoint to, const PenState& pen) = 0;
+    virtual void Arc(const ArcSpec& arc, const PenState& pen) = 0;
+    // The strokes from BeginCell to EndCell are one template with its corner at origin.
+    virtual void BeginCell(TPoint origin) { (void)origin; }
+    virtual void EndCell() {}
+};
