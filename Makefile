@@ -3,7 +3,7 @@
 BUILD_DIR := build
 JOBS := $(shell nproc)
 
-.PHONY: all setup build run test test-sanitize package clean screenshots
+.PHONY: all setup build run test test-sanitize bench package clean screenshots
 
 all: build
 
@@ -35,6 +35,14 @@ test-sanitize: setup
 	cmake --build $(SANITIZE_DIR) -j $(JOBS)
 	cd $(SANITIZE_DIR) && trap 'ctest -R print_service_stop >/dev/null' EXIT INT TERM && \
 	    $(SANITIZE_ENV) ctest --output-on-failure -j $(JOBS) -E package_check
+
+# The program beside its floors in a release build, in build-release/; prints one table.
+BENCH_DIR := build-release
+bench: setup
+	cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(BENCH_DIR) -j $(JOBS) --target lanternfold floor_window floor_print \
+	    probe_click_delay bench_draw
+	bench/run.sh $(BENCH_DIR)
 
 # The Debian package, in build/.
 package: build

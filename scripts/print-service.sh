@@ -2,10 +2,13 @@
 # A private CUPS scheduler for the tests and for `make run`.
 #
 #   print-service.sh start DIR [--empty] [--name NAME] [--out FOLDER]
+#                              [--log-requests] [--keep-documents]
 #                                          start cupsd on DIR/cups.sock; without
 #                                          --empty it gets one PDF printer, its
 #                                          default (LanternfoldPDF, or NAME), whose
-#                                          sheets land in DIR/out (or FOLDER)
+#                                          sheets land in DIR/out (or FOLDER); every
+#                                          request in DIR/log/access_log, every job's
+#                                          document kept in DIR/spool
 #   print-service.sh stop DIR              stop it and remove its printer's settings
 #   print-service.sh add-pdf DIR [NAME [PPD]]
 #                                          add a PDF printer (default name LanternfoldPDF,
@@ -40,6 +43,8 @@ write_config() {
 Listen $dir/cups.sock
 LogLevel warn
 MaxLogSize 0
+AccessLogLevel $access_level
+PreserveJobFiles $keep_documents
 WebInterface No
 Browsing No
 BrowseLocalProtocols none
@@ -94,22 +99,26 @@ case $cmd in
 start)
     command -v cupsd >/dev/null || { echo "print-service: cupsd is not installed" >&2; exit 1; }
     [ "$(id -u)" -eq 0 ] || { echo "print-service: cupsd and its PDF printer need root" >&2; exit 1; }
-    write_config
-    # Foreground mode under setsid: we own the pid, and the scheduler leaves
-    # the caller's process group so that a test runner's signals do not reach it.
-    setsid cupsd -f -c "$dir/cupsd.conf" -s "$dir/cups-files.conf" </dev/null >"$dir/log/stdout" 2>&1 &
-    echo $! >"$dir/cupsd.pid"
     empty=false
     name=$PRINTER_NAME
+    access_level=actions
+    keep_documents=No
     while [ $# -gt 0 ]; do
         case $1 in
         --empty) empty=true ;;
         --name) name=$2; shift ;;
         --out) out=$2; shift ;;
+        --log-requests) access_level=all ;;
+        --keep-documents) keep_documents=Yes ;;
         *) echo "print-service: unknown option $1" >&2; exit 2 ;;
         esac
         shift
     done
+    write_config
+    # Foreground mode under setsid: we own the pid, and the scheduler leaves
+    # the caller's process group so that a test runner's signals do not reach it.
+    setsid cupsd -f -c "$dir/cupsd.conf" -s "$dir/cups-files.conf" </dev/null >"$dir/log/stdout" 2>&1 &
+    echo $! >"$dir/cupsd.pid"
     wait_for_socket
     if ! $empty; then
         mkdir -p "$out"

@@ -11,7 +11,10 @@
 namespace {
 
 constexpr int connectTimeoutMs = 5000;
-constexpr double silenceCheckSeconds = 1;
+// How often a wait looks at the clock, and, where the window's messages are handled
+// meanwhile, at them: a click then waits no longer than that.
+constexpr int silenceCheckMs = 1000;
+constexpr int messageCheckMs = 20;
 
 CupsConnection*& innermost() {
     static CupsConnection* connection = nullptr;
@@ -81,16 +84,16 @@ http_t* CupsConnection::Http() {
         throw EOSError(int(IPP_STATUS_ERROR_SERVICE_UNAVAILABLE),
                        reason.empty() ? "The print service did not take the connection" : reason);
     }
-    httpSetTimeout(http_, silenceCheckSeconds, onSilence, this);
+    httpSetTimeout(http_, checkMs() / 1000.0, onSilence, this);
     return http_;
 }
 
 int CupsConnection::onSilence(http_t*, void* self) {
     auto& connection = *static_cast<CupsConnection*>(self);
-    connection.silentSeconds_ += silenceCheckSeconds;
+    connection.silentMs_ += connection.checkMs();
     if (connection.whileWaiting_ && !connection.whileWaiting_())
         return 0;
-    connection.timedOut_ = connection.silentSeconds_ >= connection.limitSeconds_;
+    connection.timedOut_ = connection.silentMs_ >= connection.limitSeconds_ * 1000;
     return connection.timedOut_ ? 0 : 1;
 }
 
@@ -98,6 +101,10 @@ void CupsConnection::ThrowIfTimedOut() const {
     if (timedOut_)
         throw EPrinter("The print service did not answer within " + std::to_string(limitSeconds_) +
                        " seconds.");
+}
+
+int CupsConnection::checkMs() const {
+    return whileWaiting_ ? messageCheckMs : silenceCheckMs;
 }
 
 http_t* CupsConnection::Current() {

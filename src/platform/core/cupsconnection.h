@@ -10,8 +10,8 @@ constexpr int readLimitSeconds = 10;
 
 // A connection of our own to the print service for one operation (a metrics read, a
 // hand-over), with a time limit: a request left unanswered that long fails instead of
-// waiting for as long as the service is stuck. While it waits, whileWaiting runs once
-// a second (the window's messages); false from it gives up at once. The libcups calls
+// waiting for as long as the service is stuck. While it waits, whileWaiting runs every
+// 20 ms (the window's messages); false from it gives up at once. The libcups calls
 // of the operation reach the service through Current().
 class CupsConnection {
 public:
@@ -32,11 +32,12 @@ public:
 
 private:
     static int onSilence(http_t* http, void* self);
+    int checkMs() const;
 
     int limitSeconds_;
     std::function<bool()> whileWaiting_;
     http_t* http_ = nullptr;
-    double silentSeconds_ = 0;
+    int silentMs_ = 0;
     bool timedOut_ = false;
     CupsConnection* outer_;
 };

@@ -28,11 +28,23 @@ struct PpdFile {
     }
 };
 
-struct Dests {
-    int count = 0;
-    cups_dest_t* dests = nullptr;
-    ~Dests() { cupsFreeDests(count, dests); }
+struct Dest {
+    cups_dest_t* dest = nullptr;
+    ~Dest() { cupsFreeDests(dest ? 1 : 0, dest); }
 };
+
+// Whether the service has the queue, asked on the operation's connection.
+bool queueListed(const std::string& queue) {
+    ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
+                 PrinterUri(queue).c_str());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
+                 "printer-name");
+    ipp_t* response = cupsDoRequest(CupsConnection::Current(), request, "/");
+    const bool listed = response && cupsLastError() <= IPP_STATUS_OK_EVENTS_COMPLETE;
+    ippDelete(response);
+    return listed;
+}
 
 bool openPpd(const std::string& queue, PpdFile& file) {
     char path[1024] = "";
@@ -177,13 +189,17 @@ std::unique_ptr<DeviceContext> ReadContext(const std::string& printer,
     const std::string queue = QueueName(printer);
     const std::size_t slash = printer.find('/');
     const std::string instance = slash == std::string::npos ? "" : printer.substr(slash + 1);
-    // The whole list rather than cupsGetNamedDest, which asks the service for its
-    // default on a connection of its own, without a time limit.
-    Dests dests;
-    dests.count = cupsGetDests2(CupsConnection::Current(), &dests.dests);
+    // The queue's own entry, not the whole list with its look-ups on the network. libcups
+    // looks for a name that the service does not know on the network, on a connection
+    // of its own without a time limit: the name is asked for only once it is known.
+    const bool listed = queueListed(queue);
     connection.ThrowIfTimedOut();
-    cups_dest_t* dest = cupsGetDest(queue.c_str(), instance.empty() ? nullptr : instance.c_str(),
-                                    dests.count, dests.dests);
+    if (!listed)
+        return nullptr;
+    const Dest named{cupsGetNamedDest(CupsConnection::Current(), queue.c_str(),
+                                      instance.empty() ? nullptr : instance.c_str())};
+    connection.ThrowIfTimedOut();
+    cups_dest_t* dest = named.dest;
     if (!dest)
         return nullptr;
     PpdFile ppd;

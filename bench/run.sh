@@ -1,0 +1,180 @@
+#!/usr/bin/env bash
+# Lanternfold beside its floors, measured in one run: rounds of A B A B ... in a real
+# X server against a private print service, then the medians and their ratios as one
+# Markdown table on stdout.
+#   bench/run.sh BUILD_DIR [ROUNDS]        (BUILD_DIR: a release build; ROUNDS >= 10)
+# Needs root for the print service, Xvfb, xev and xdotool.
+set -euo pipefail
+export LC_ALL=C
+build=$(cd "${1:?usage: bench/run.sh BUILD_DIR [ROUNDS]}" && pwd)
+rounds=${2:-10}
+root=$(cd "$(dirname "$0")/.." && pwd)
+. "$root/scripts/xvfb-session.sh"
+
+ours=$build/lanternfold
+floor_window=$build/bench/floor_window
+floor_print=$build/bench/floor_print
+for program in "$ours" "$floor_window" "$floor_print" "$build/bench/probe_click_delay" \
+    "$build/bench/bench_draw"; do
+    [ -x "$program" ] || { echo "bench: $program is not built" >&2; exit 1; }
+done
+
+# The filters run as user lp: the service's folder must be reachable by it.
+work=$(mktemp -d /tmp/lanternfold-bench.XXXXXX)
+chmod 755 "$work"
+service=$work/service
+export HOME=$work/home
+mkdir -p "$HOME" "$work/samples"
+cleanup() {
+    [ -n "${XEV_PID:-}" ] && kill "$XEV_PID" 2>/dev/null
+    session_stop
+    "$root/scripts/print-service.sh" stop "$service" >/dev/null 2>&1 || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+"$root/scripts/print-service.sh" start "$service" --log-requests --keep-documents
+export CUPS_SERVER=$service/cups.sock
+unset QT_QPA_PLATFORM
+out=$service/out
+access_log=$service/log/access_log
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
+
+xvfb_start
+# One X client that reports each top-level window as the server maps it.
+coproc XEV { exec stdbuf -oL xev -root -event substructure; }
+sleep 0.5
+
+now_us() { echo "${EPOCHREALTIME/./}"; }
+sample() { echo "$2" >>"$work/samples/$1"; }
+requests() { [ -f "$access_log" ] && wc -l <"$access_log" || echo 0; }
+pdfs() { find "$out" -name '*.pdf' 2>/dev/null | wc -l; }
+
+# Starts a program and waits for the server to map its window: STARTED (µs since the
+# epoch), MAPPED_MS, PID and WINDOW are set.
+start_mapped() {
+    while read -r -t 0.01 _ <&"${XEV[0]}"; do :; done
+    STARTED=$(now_us)
+    "$@" >/dev/null 2>&1 &
+    PID=$!
+    local line
+    while read -r -t 30 line <&"${XEV[0]}"; do
+        [[ $line == MapNotify* ]] && break
+    done
+    MAPPED_MS=$((($(now_us) - STARTED) / 1000))
+    read -r -t 5 line <&"${XEV[0]}"
+    WINDOW=$(sed -E 's/.*window (0x[0-9a-f]+).*/\1/' <<<"$line")
+    eval "$(xdotool getwindowgeometry --shell "$WINDOW")"
+    WINDOW_X=$X
+    WINDOW_Y=$Y
+}
+
+stop_program() {
+    kill "$PID" 2>/dev/null || true
+    wait "$PID" 2>/dev/null || true
+}
+
+# Start-up: the map, the requests until idle, the peak memory while idle.
+startup_round() {
+    local name=$1 before
+    shift
+    before=$(requests)
+    start_mapped "$@"
+    sleep 1
+    sample "$name.map_ms" "$MAPPED_MS"
+    sample "$name.peak_kb" "$(awk '/^VmHWM/ {print $2}' "/proc/$PID/status")"
+    sample "$name.startup_requests" $(($(requests) - before))
+    stop_program
+}
+
+wait_for() {
+    local deadline=$(($(now_us) + 30000000))
+    until eval "$1"; do
+        [ "$(now_us)" -lt "$deadline" ] || { echo "bench: timed out waiting for $1" >&2; return 1; }
+        sleep 0.002
+    done
+}
+
+# One job: a click on Print (16, 312, 129 x 17 in both windows), then the log and
+# the PDF out of the print service.
+job_round() {
+    local name=$1 position=$2 log=$3 before_requests before_pdfs clicked
+    shift 3
+    rm -f "$log"
+    start_mapped "$@"
+    sleep 0.5
+    if [ "$position" -ne 48 ]; then
+        # Down on both sizes' arrows (129, 192 and 129, 216; 16 x 21) to the position.
+        local presses=$((48 - position))
+        xdotool mousemove $((WINDOW_X + 137)) $((WINDOW_Y + 208)) click --repeat $presses --delay 5 1
+        xdotool mousemove $((WINDOW_X + 137)) $((WINDOW_Y + 232)) click --repeat $presses --delay 5 1
+        sleep 0.3
+    fi
+    before_requests=$(requests)
+    before_pdfs=$(pdfs)
+    clicked=$(now_us)
+    xdotool mousemove $((WINDOW_X + 80)) $((WINDOW_Y + 320)) click 1
+    wait_for "[ -e '$log' ]"
+    sample "$name.log_ms" $((($(now_us) - clicked) / 1000))
+    [ "$position" -ne 8 ] || grep -q "W =150 L =150" "$log" ||
+        { echo "bench: the densest sheet was not printed: $(cat "$log")" >&2; return 1; }
+    wait_for "[ \$(pdfs) -gt $before_pdfs ]"
+    sample "$name.pdf_ms" $((($(now_us) - clicked) / 1000))
+    sleep 0.2
+    sample "$name.job_requests" $(($(requests) - before_requests))
+    local document
+    document=$(ls -t "$service"/spool/d*-001 | head -1)
+    sample "$name.document_bytes" "$(stat -c %s "$document")"
+    stop_program
+}
+
+ours_log=$HOME/_~PrtCookies.Txt
+floor_log=$HOME/floor.log
+for round in $(seq 1 "$rounds"); do
+    echo "bench: round $round of $rounds" >&2
+    startup_round ours "$ours"
+    startup_round floor "$floor_window"
+    job_round ours_densest 8 "$ours_log" "$ours"
+    job_round floor_job 48 "$floor_log" "$floor_print"
+    job_round ours_default 48 "$ours_log" "$ours"
+    job_round floor_job 48 "$floor_log" "$floor_print"
+done
+
+for round in $(seq 1 "$rounds"); do
+    sample click_densest_ms "$(QT_QPA_PLATFORM=offscreen "$build/bench/probe_click_delay" 8)"
+    sample click_default_ms "$(QT_QPA_PLATFORM=offscreen "$build/bench/probe_click_delay" 48)"
+done
+draw=$(QT_QPA_PLATFORM=offscreen "$build/bench/bench_draw" --benchmark_filter=PdfSheet \
+    --benchmark_repetitions="$rounds" --benchmark_report_aggregates_only=true 2>/dev/null |
+    awk '/PdfSheet_median/ { for (i = 1; i <= NF; ++i) if ($i ~ /^cells\/s=/) print $i }')
+load_after=$(cut -d' ' -f1-3 /proc/loadavg)
+
+median() { sort -n "$work/samples/$1" | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+worst() { sort -n "$work/samples/$1" | tail -1; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+row() { printf '| %s | %s | %s | %s | %s |\n' "$@"; }
+
+echo "Measured $(date -u +%Y-%m-%d) on $(nproc) cores, $rounds rounds interleaved, medians; load average $load_before before, $load_after after."
+echo
+row figure Lanternfold floor ratio goal
+row --- --- --- --- ---
+m=$(median ours.map_ms) f=$(median floor.map_ms)
+row "start → window mapped" "$m ms" "$f ms" "$(ratio "$m" "$f")" "≤ 1.10"
+m=$(median ours.peak_kb) f=$(median floor.peak_kb)
+row "peak memory, window idle" "$((m / 1024)).$((m % 1024 * 10 / 1024)) MiB" \
+    "$((f / 1024)).$((f % 1024 * 10 / 1024)) MiB" "$(ratio "$m" "$f")" "≤ 1.05"
+f=$(median floor_job.log_ms)
+m=$(median ours_densest.log_ms)
+row "Print → log, densest sheet (368 cells)" "$m ms" "$f ms" "$(ratio "$m" "$f")" "≤ 1.10"
+m=$(median ours_default.log_ms)
+row "Print → log, default sheet" "$m ms" "$f ms" "$(ratio "$m" "$f")" "≤ 1.10"
+m=$(median ours_densest.pdf_ms) f=$(median floor_job.pdf_ms)
+row "Print → PDF out of the print service, densest" "$m ms" "$f ms" "$(ratio "$m" "$f")" "≤ 1.10"
+m=$(median ours_densest.document_bytes) f=$(median floor_job.document_bytes)
+row "document bytes, densest" "$m B" "$f B (empty page)" "—" "≤ 16,384 B"
+row "PDF sheet drawing (bench_draw)" "${draw#cells/s=} cells/s" "—" "—" "≥ 200k cells/s"
+row "worst wait of a click during a job, densest / default" \
+    "$(worst click_densest_ms) / $(worst click_default_ms) ms" "—" "—" "≤ 50 ms"
+m=$(median ours.startup_requests) f=$(median floor.startup_requests)
+row "requests to the print service, start-up" "$m" "$f" "—" "≤ floor"
+m=$(median ours_densest.job_requests) f=$(median floor_job.job_requests)
+row "requests to the print service, one job" "$m" "$f" "—" "≤ floor"
