@@ -171,7 +171,8 @@ m=$(median ours_densest.pdf_ms) f=$(median floor_job.pdf_ms)
 row "Print → PDF out of the print service, densest" "$m ms" "$f ms" "$(ratio "$m" "$f")" "≤ 1.10"
 m=$(median ours_densest.document_bytes) f=$(median floor_job.document_bytes)
 row "document bytes, densest" "$m B" "$f B (empty page)" "—" "≤ 16,384 B"
-row "PDF sheet drawing (bench_draw)" "${draw#cells/s=} cells/s" "—" "—" "≥ 200k cells/s"
+draw=${draw#cells/s=}
+row "PDF sheet drawing (bench_draw)" "${draw%/s} cells/s" "—" "—" "≥ 200k cells/s"
 row "worst wait of a click during a job, densest / default" \
     "$(worst click_densest_ms) / $(worst click_default_ms) ms" "—" "—" "≤ 50 ms"
 m=$(median ours.startup_requests) f=$(median floor.startup_requests)
