@@ -1,0 +1,137 @@
+#include "fc1.h"
+#include "homefolder.h"
+#include "platform/core/cupsbackend.h"
+#include "platform/core/printer.h"
+#include "platform/widgets/application.h"
+#include "printjob.h"
+#include "printservice.h"
+
+#include <QtTest>
+#include <cstdio>
+
+namespace {
+
+// The process's resident memory, in KiB.
+long residentKiB() {
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    return -1;
+}
+
+// Answers the next modal window, from within its own loop, with key.
+void answerNext(Qt::Key key) {
+    QTimer::singleShot(0, [key] {
+        if (QWidget* modal = QApplication::activeModalWidget())
+            QTest::keyClick(modal, key);
+    });
+}
+
+constexpr int jobs = 200;
+constexpr int openings = 200;
+constexpr int warmUp = 10;
+constexpr long driftLimitKiB = 2048;
+
+} // namespace
+
+// Many jobs and dialog openings in one run of the window over the real print service:
+// every log whole, every page at the service, and memory that does not grow.
+class TestSoak : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void manyJobs();
+    void manyDialogOpenings_data();
+    void manyDialogOpenings();
+
+private:
+    std::unique_ptr<TestHome> home_;
+    std::unique_ptr<TForm1> form_;
+};
+
+void TestSoak::initTestCase() {
+    REQUIRE_PRINT_SERVICE();
+    CreateTagKinds();
+}
+
+void TestSoak::init() {
+    print_service::Use(print_service::WithPdfPrinter);
+    SetPrinter(std::make_unique<TPrinter>(std::make_unique<CupsBackend>()));
+    Printer().SetOnAbortCheck(KeepWindowResponsive);
+    home_ = std::make_unique<TestHome>();
+    form_ = std::make_unique<TForm1>();
+    form_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+}
+
+void TestSoak::cleanup() {
+    form_.reset();
+    SetPrinter(nullptr);
+    home_.reset();
+}
+
+void TestSoak::manyJobs() {
+    print_service::WaitForPdfs(0);
+    const int pdfsBefore = print_service::WaitForPdfs(0, 0).size();
+    QByteArray firstLog;
+    long afterWarmUp = 0;
+    for (int job = 1; job <= jobs; ++job) {
+        QFile::remove(home_->logPath());
+        QTest::mouseClick(form_->PrintButton, Qt::LeftButton);
+        const QByteArray log = home_->readLog();
+        if (job == 1) {
+            QVERIFY2(log.startsWith("LanternfoldPDF\r\nStandard\r\n") &&
+                         log.endsWith("Printing done.\r\n"),
+                     log.constData());
+            firstLog = log;
+        }
+        QVERIFY2(log == firstLog, qPrintable(QString("job %1: %2").arg(job).arg(log)));
+        QTest::mouseClick(form_->ContinueButton, Qt::LeftButton);
+        if (job == warmUp)
+            afterWarmUp = residentKiB();
+    }
+    const long afterAll = residentKiB();
+    std::fprintf(stderr, "soak: resident %ld KiB after job %d, %ld KiB after job %d\n", afterWarmUp,
+                 warmUp, afterAll, jobs);
+    QVERIFY2(afterAll - afterWarmUp <= driftLimitKiB,
+             qPrintable(QString("%1 -> %2 KiB").arg(afterWarmUp).arg(afterAll)));
+    QCOMPARE(home_->strayFiles(), QStringList());
+    const QStringList pdfs = print_service::WaitForPdfs(pdfsBefore + jobs, 600000);
+    QCOMPARE(pdfs.size(), pdfsBefore + jobs);
+    for (const QString& pdf : pdfs.mid(pdfsBefore))
+        QVERIFY(QFile::remove(pdf)); // the next tests count from none
+}
+
+void TestSoak::manyDialogOpenings_data() {
+    QTest::addColumn<bool>("printerSetup");
+    QTest::newRow("Printer Setup") << true;
+    QTest::newRow("colour") << false;
+}
+
+void TestSoak::manyDialogOpenings() {
+    QFETCH(bool, printerSetup);
+    QAbstractButton* button =
+        printerSetup ? form_->PrinterSetupButton : form_->SelectPrintColorButton;
+    long afterWarmUp = 0;
+    for (int opening = 1; opening <= openings; ++opening) {
+        answerNext(opening % 2 ? Qt::Key_Escape : Qt::Key_Return);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(!QApplication::activeModalWidget());
+        if (opening == warmUp)
+            afterWarmUp = residentKiB();
+    }
+    const long afterAll = residentKiB();
+    std::fprintf(stderr, "soak: %s, resident %ld KiB after opening %d, %ld KiB after %d\n",
+                 QTest::currentDataTag(), afterWarmUp, warmUp, afterAll, openings);
+    QVERIFY2(afterAll - afterWarmUp <= driftLimitKiB / 4,
+             qPrintable(QString("%1 -> %2 KiB").arg(afterWarmUp).arg(afterAll)));
+}
+
+QTEST_MAIN(TestSoak)
+#include "tst_soak.moc"
