@@ -1,6 +1,5 @@
 #include "failure.h"
 #include "homefolder.h"
-#include "platform/core/cupsbackend.h"
 #include "platform/core/cupsdocument.h"
 #include "platform/core/printer.h"
 #include "printjob.h"
@@ -26,7 +25,7 @@ QString runJob() {
 }
 
 void freshPrinter() {
-    SetPrinter(std::make_unique<TPrinter>(std::make_unique<CupsBackend>()));
+    print_service::InstallCupsPrinter(print_service::WithPdfPrinter);
 }
 
 bool run(const QString& program, const QStringList& arguments) {
@@ -57,8 +56,7 @@ bool queueCommand(const QString& command) {
 }
 
 bool useScheduler(print_service::Scheduler scheduler) {
-    print_service::Use(scheduler);
-    freshPrinter();
+    print_service::InstallCupsPrinter(scheduler);
     return true;
 }
 
@@ -192,6 +190,7 @@ private slots:
 
 private:
     std::unique_ptr<TestHome> home_;
+    const Fault* uncleared_ = nullptr; // a fault whose row failed before clearing it
 };
 
 void TestFaults::initTestCase() {
@@ -208,6 +207,9 @@ void TestFaults::init() {
 
 void TestFaults::cleanup() {
     CupsDocument::SetStepHook({});
+    if (uncleared_)
+        uncleared_->clear(*home_);
+    uncleared_ = nullptr;
     print_service::Thaw();
     SetPrinter(nullptr);
     home_.reset();
@@ -256,6 +258,7 @@ void TestFaults::fault() {
         home_->writeLog(previousLog);
     const int pdfsBefore = print_service::WaitForPdfs(0, 0).size();
 
+    uncleared_ = &fault;
     QVERIFY(fault.make(*home_));
     const QString failure = runJob();
     CupsDocument::SetStepHook({});
@@ -282,6 +285,7 @@ void TestFaults::fault() {
              pdfsBefore + pages);
 
     // Cleared, the next Print prints; a held page arrives then too.
+    uncleared_ = nullptr;
     QVERIFY(fault.clear(*home_));
     const int pdfsNow = print_service::WaitForPdfs(0, 0).size();
     const int held = message.isEmpty() && pages == 0 ? 1 : 0;

@@ -2,6 +2,7 @@
 #include "fc1.h"
 #include "fc1texts.h"
 #include "homefolder.h"
+#include "metrics.h"
 #include "platform/core/printer.h"
 #include "platform/widgets/application.h"
 #include "printjob.h"
@@ -96,8 +97,7 @@ private:
 
 void TestFc1::init() {
     // The program starts with no metrics read.
-    PrtName.clear();
-    PrtPageWidth = PrtPageHeight = PrtDpiX = PrtDpiY = 0;
+    SetMetrics({});
     shown_.clear();
     SetErrorBoxShow([this](const std::string& text, const std::string& caption) {
         shown_.append({QString::fromStdString(text), QString::fromStdString(caption)});

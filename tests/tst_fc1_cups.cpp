@@ -1,6 +1,5 @@
 #include "fc1.h"
 #include "homefolder.h"
-#include "platform/core/cupsbackend.h"
 #include "platform/core/printer.h"
 #include "platform/widgets/application.h"
 #include "printservice.h"
@@ -145,8 +144,7 @@ private:
 };
 
 void TestFc1Cups::init() {
-    print_service::Use(print_service::WithPdfPrinter);
-    SetPrinter(std::make_unique<TPrinter>(std::make_unique<CupsBackend>()));
+    print_service::InstallCupsPrinter(print_service::WithPdfPrinter);
     SetErrorBoxShow([this](const std::string& text, const std::string&) {
         errors_ << QString::fromStdString(text);
     });

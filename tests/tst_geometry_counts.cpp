@@ -1,4 +1,5 @@
 #include "geometry.h"
+#include "metrics.h"
 #include "platform/core/errors.h"
 #include "prt.h"
 
@@ -75,10 +76,7 @@ void TestGeometryCounts::counts() {
     QFETCH(int, pageHeight);
     QFETCH(int, widthPosition);
     QFETCH(int, lengthPosition);
-    PrtDpiX = dpiX;
-    PrtDpiY = dpiY;
-    PrtPageWidth = pageWidth;
-    PrtPageHeight = pageHeight;
+    SetMetrics({"", pageWidth, pageHeight, dpiX, dpiY});
 
     const CookieExtents dots =
         CookieDots(std::int16_t(widthPosition), std::int16_t(lengthPosition));
@@ -104,8 +102,7 @@ void TestGeometryCounts::countsFailWithoutDots() {
     QFETCH(int, dpi);
     QFETCH(int, widthPosition);
     QFETCH(int, lengthPosition);
-    PrtDpiX = PrtDpiY = dpi;
-    PrtPageWidth = PrtPageHeight = 0;
+    SetMetrics({"", 0, 0, dpi, dpi});
 
     const CookieExtents dots =
         CookieDots(std::int16_t(widthPosition), std::int16_t(lengthPosition));

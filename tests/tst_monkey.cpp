@@ -1,6 +1,5 @@
 #include "fc1.h"
 #include "homefolder.h"
-#include "platform/core/cupsbackend.h"
 #include "platform/core/errorbox.h"
 #include "platform/core/printer.h"
 #include "platform/widgets/application.h"
@@ -94,8 +93,7 @@ void TestMonkey::randomUse() {
     std::fprintf(stderr, "monkey: seed %u, %d events\n", seed, events);
     QRandomGenerator random(seed);
     TestHome home;
-    print_service::Use(print_service::WithPdfPrinter);
-    SetPrinter(std::make_unique<TPrinter>(std::make_unique<CupsBackend>()));
+    print_service::InstallCupsPrinter(print_service::WithPdfPrinter);
     QVERIFY(print_service::SelectPrinter("Discard"));
     Printer().SetOnAbortCheck(KeepWindowResponsive);
     int errorBoxes = 0;

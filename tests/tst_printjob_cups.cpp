@@ -1,6 +1,5 @@
 #include "failure.h"
 #include "homefolder.h"
-#include "platform/core/cupsbackend.h"
 #include "platform/core/cupsdocument.h"
 #include "platform/core/errors.h"
 #include "platform/core/printer.h"
@@ -112,8 +111,7 @@ private:
 };
 
 void TestPrintJobCups::init() {
-    print_service::Use(print_service::WithPdfPrinter);
-    SetPrinter(std::make_unique<TPrinter>(std::make_unique<CupsBackend>()));
+    print_service::InstallCupsPrinter(print_service::WithPdfPrinter);
     home_ = std::make_unique<TestHome>();
 }
 
@@ -265,7 +263,7 @@ void TestPrintJobCups::serviceGoneBeforeItAnswered() {
     // Once it is back, the next Print prints. The restarted scheduler numbers its jobs
     // afresh, and the PDF printer names its files after them: earlier ones would be
     // overwritten.
-    SetPrinter(std::make_unique<TPrinter>(std::make_unique<CupsBackend>()));
+    print_service::InstallCupsPrinter(print_service::WithPdfPrinter);
     for (const QString& pdf : print_service::WaitForPdfs(0, 0))
         QFile::remove(pdf);
     const int pdfsBefore = 0;

@@ -1,5 +1,6 @@
 #include "failure.h"
 #include "fakeprintbackend.h"
+#include "metrics.h"
 #include "platform/core/errors.h"
 #include "platform/core/printer.h"
 #include "prt.h"
@@ -8,41 +9,11 @@
 
 namespace {
 
-struct Metrics {
-    std::string name;
-    int width, height, dpiX, dpiY;
-    bool operator==(const Metrics& o) const {
-        return name == o.name && width == o.width && height == o.height && dpiX == o.dpiX &&
-               dpiY == o.dpiY;
-    }
-};
-
-Metrics current() {
-    return {PrtName, PrtPageWidth, PrtPageHeight, PrtDpiX, PrtDpiY};
-}
-
-void setCurrent(const Metrics& m) {
-    PrtName = m.name;
-    PrtPageWidth = m.width;
-    PrtPageHeight = m.height;
-    PrtDpiX = m.dpiX;
-    PrtDpiY = m.dpiY;
-}
-
 QString failureOfRefresh() {
     return FailureOf(ReadPrinterMetrics);
 }
 
 const Metrics earlier{"Earlier", 111, 222, 333, 444};
-
-char* toString(const Metrics& m) {
-    return QTest::toString(QString("%1 %2x%3 %4x%5dpi")
-                               .arg(QString::fromStdString(m.name))
-                               .arg(m.width)
-                               .arg(m.height)
-                               .arg(m.dpiX)
-                               .arg(m.dpiY));
-}
 
 } // namespace
 
@@ -51,7 +22,7 @@ class TestPrt : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() { setCurrent({"", 0, 0, 0, 0}); }
+    void init() { SetMetrics({"", 0, 0, 0, 0}); }
     void startsEmpty();
     void readsTheDefaultPrinter_data();
     void readsTheDefaultPrinter();
@@ -67,7 +38,7 @@ private slots:
 
 void TestPrt::startsEmpty() {
     // The program's values before anything has read them.
-    QCOMPARE(current(), (Metrics{"", 0, 0, 0, 0}));
+    QCOMPARE(CurrentMetrics(), (Metrics{"", 0, 0, 0, 0}));
 }
 
 void TestPrt::readsTheDefaultPrinter_data() {
@@ -87,7 +58,7 @@ void TestPrt::readsTheDefaultPrinter() {
     InstallFakeService({{"Other"}, {"Office Laser", dpiX, dpiY, width, height}}, "Office Laser");
 
     ReadPrinterMetrics();
-    QCOMPARE(current(), (Metrics{"Office Laser", width, height, dpiX, dpiY}));
+    QCOMPARE(CurrentMetrics(), (Metrics{"Office Laser", width, height, dpiX, dpiY}));
     QCOMPARE(Printer().PrinterIndex(), 1);
 }
 
@@ -114,47 +85,47 @@ void TestPrt::failures() {
     auto service = InstallFakeService(printers, defaultName.toStdString());
     if (enumerationFails)
         service->enumerationError = {{1282, "Service unavailable"}};
-    setCurrent(earlier);
+    SetMetrics(earlier);
 
     QTEST(failureOfRefresh(), "message");
-    QCOMPARE(current(), earlier);
+    QCOMPARE(CurrentMetrics(), earlier);
 }
 
 void TestPrt::invalidHandleReplacesOnlyTheName() {
     auto service = InstallFakeService({{"A", 600, 600, 4800, 6400}, {"B"}}, "A");
     ReadPrinterMetrics();
-    const Metrics good = current();
+    const Metrics good = CurrentMetrics();
 
     Printer().SetPrinterIndex(1);
     service->find("B")->handleFails = true;
     QCOMPARE(failureOfRefresh(), QString("Printer selected is not valid"));
-    QCOMPARE(current(), (Metrics{"B", good.width, good.height, good.dpiX, good.dpiY}));
+    QCOMPARE(CurrentMetrics(), (Metrics{"B", good.width, good.height, good.dpiX, good.dpiY}));
 
     // A printer that is deleted after a good refresh fails the same way.
     Printer().SetPrinterIndex(0);
     ReadPrinterMetrics();
     service->printers.erase(service->printers.begin());
     QCOMPARE(failureOfRefresh(), QString("Printer selected is not valid"));
-    QCOMPARE(current(), good);
+    QCOMPARE(CurrentMetrics(), good);
 }
 
 void TestPrt::zeroResolutionStoresAllFive() {
     InstallFakeService({{"Zero", 0, 600, 4800, 6400}}, "Zero");
-    setCurrent(earlier);
+    SetMetrics(earlier);
     QCOMPARE(failureOfRefresh(), QString("Division by zero"));
-    QCOMPARE(current(), (Metrics{"Zero", 4800, 6400, 0, 600}));
+    QCOMPARE(CurrentMetrics(), (Metrics{"Zero", 4800, 6400, 0, 600}));
 
     InstallFakeService({{"ZeroDown", 600, 0, 4800, 6400}}, "ZeroDown");
     QCOMPARE(failureOfRefresh(), QString("Division by zero"));
-    QCOMPARE(current(), (Metrics{"ZeroDown", 4800, 6400, 600, 0}));
+    QCOMPARE(CurrentMetrics(), (Metrics{"ZeroDown", 4800, 6400, 600, 0}));
 }
 
 void TestPrt::twoRefreshesAgree() {
     InstallFakeService({{"A", 600, 600, 4800, 6400}}, "A");
     ReadPrinterMetrics();
-    const Metrics first = current();
+    const Metrics first = CurrentMetrics();
     ReadPrinterMetrics();
-    QCOMPARE(current(), first);
+    QCOMPARE(CurrentMetrics(), first);
 }
 
 void TestPrt::followsAnotherPrinterAndLandscape() {
@@ -164,13 +135,13 @@ void TestPrt::followsAnotherPrinterAndLandscape() {
     // Nothing is seen before the next refresh.
     QCOMPARE(PrtName, std::string("A"));
     ReadPrinterMetrics();
-    QCOMPARE(current(), (Metrics{"B", 2400, 3200, 300, 300}));
+    QCOMPARE(CurrentMetrics(), (Metrics{"B", 2400, 3200, 300, 300}));
 
     PrinterSettings landscape = Printer().Settings();
     landscape.orientation = poLandscape;
     Printer().SetSettings(landscape);
     ReadPrinterMetrics();
-    QCOMPARE(current(), (Metrics{"B", 3200, 2400, 300, 300}));
+    QCOMPARE(CurrentMetrics(), (Metrics{"B", 3200, 2400, 300, 300}));
 }
 
 void TestPrt::handleIsReusedUntilSomethingChanges() {

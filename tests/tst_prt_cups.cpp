@@ -1,5 +1,5 @@
 #include "failure.h"
-#include "platform/core/cupsbackend.h"
+#include "metrics.h"
 #include "platform/core/errors.h"
 #include "platform/core/printer.h"
 #include "printservice.h"
@@ -16,29 +16,6 @@ QString failureOfRefresh() {
     return FailureOf(ReadPrinterMetrics);
 }
 
-// A program start against one of the private schedulers.
-void startProgramOn(print_service::Scheduler scheduler) {
-    print_service::Use(scheduler);
-    SetPrinter(std::make_unique<TPrinter>(std::make_unique<CupsBackend>()));
-}
-
-QString metrics() {
-    return QString("%1 %2x%3 %4x%5dpi")
-        .arg(QString::fromStdString(PrtName))
-        .arg(PrtPageWidth)
-        .arg(PrtPageHeight)
-        .arg(PrtDpiX)
-        .arg(PrtDpiY);
-}
-
-void setMetrics(const std::string& name, int w, int h, int dx, int dy) {
-    PrtName = name;
-    PrtPageWidth = w;
-    PrtPageHeight = h;
-    PrtDpiX = dx;
-    PrtDpiY = dy;
-}
-
 } // namespace
 
 // Printer metrics through the real CUPS scheduler and Debian's PDF printer, whose
@@ -48,7 +25,7 @@ class TestPrtCups : public QObject {
 
 private slots:
     void initTestCase() { REQUIRE_PRINT_SERVICE(); }
-    void init() { setMetrics("", 0, 0, 0, 0); }
+    void init() { SetMetrics({"", 0, 0, 0, 0}); }
     void cleanup() { SetPrinter(nullptr); }
     void readsThePdfPrinter();
     void followsTheQueueDefaults_data();
@@ -67,12 +44,12 @@ private slots:
 };
 
 void TestPrtCups::readsThePdfPrinter() {
-    startProgramOn(print_service::WithPdfPrinter);
+    print_service::InstallCupsPrinter(print_service::WithPdfPrinter);
     ReadPrinterMetrics();
     // 595 x 842 points at 300 dpi: 2479.2 x 3508.3 dots.
-    QCOMPARE(metrics(), QString("LanternfoldPDF 2479x3508 300x300dpi"));
+    QCOMPARE(MetricsText(), QString("LanternfoldPDF 2479x3508 300x300dpi"));
     ReadPrinterMetrics();
-    QCOMPARE(metrics(), QString("LanternfoldPDF 2479x3508 300x300dpi"));
+    QCOMPARE(MetricsText(), QString("LanternfoldPDF 2479x3508 300x300dpi"));
 }
 
 void TestPrtCups::followsTheQueueDefaults_data() {
@@ -92,58 +69,58 @@ void TestPrtCups::followsTheQueueDefaults_data() {
 void TestPrtCups::followsTheQueueDefaults() {
     QFETCH(QString, option);
     QFETCH(QString, restore);
-    startProgramOn(print_service::WithPdfPrinter);
+    print_service::InstallCupsPrinter(print_service::WithPdfPrinter);
     ReadPrinterMetrics();
 
     QVERIFY(print_service::Lpadmin({"-p", print_service::printerName, "-o", option}));
-    const QString changed = (ReadPrinterMetrics(), metrics());
+    const QString changed = (ReadPrinterMetrics(), MetricsText());
     QVERIFY(print_service::Lpadmin({"-p", print_service::printerName, "-o", restore}));
     QTEST(changed, "expected");
     ReadPrinterMetrics();
-    QCOMPARE(metrics(), QString("LanternfoldPDF 2479x3508 300x300dpi"));
+    QCOMPARE(MetricsText(), QString("LanternfoldPDF 2479x3508 300x300dpi"));
 }
 
 void TestPrtCups::landscapeTurnsTheArea() {
-    startProgramOn(print_service::WithPdfPrinter);
+    print_service::InstallCupsPrinter(print_service::WithPdfPrinter);
     ReadPrinterMetrics();
     PrinterSettings landscape = Printer().Settings();
     landscape.orientation = poLandscape;
     Printer().SetSettings(landscape);
     ReadPrinterMetrics();
-    QCOMPARE(metrics(), QString("LanternfoldPDF 3508x2479 300x300dpi"));
+    QCOMPARE(MetricsText(), QString("LanternfoldPDF 3508x2479 300x300dpi"));
 }
 
 void TestPrtCups::emptySchedulerHasNoDefault() {
-    startProgramOn(print_service::Empty);
-    setMetrics("Earlier", 1, 2, 3, 4);
+    print_service::InstallCupsPrinter(print_service::Empty);
+    SetMetrics({"Earlier", 1, 2, 3, 4});
     QCOMPARE(failureOfRefresh(), QString("There is no default printer currently selected"));
-    QCOMPARE(metrics(), QString("Earlier 1x2 3x4dpi"));
+    QCOMPARE(MetricsText(), QString("Earlier 1x2 3x4dpi"));
 }
 
 void TestPrtCups::stoppedSchedulerFailsTheEnumeration() {
-    startProgramOn(print_service::Stopped);
-    setMetrics("Earlier", 1, 2, 3, 4);
+    print_service::InstallCupsPrinter(print_service::Stopped);
+    SetMetrics({"Earlier", 1, 2, 3, 4});
     const QString failure = failureOfRefresh();
     // IPP's service-unavailable status, then where the service was looked for and why
     // it did not answer.
     QCOMPARE(failure, "Win32 Error.  Code: 1282.\nThe print service at " +
                           print_service::Socket(print_service::Stopped) +
                           " cannot be reached: No such file or directory");
-    QCOMPARE(metrics(), QString("Earlier 1x2 3x4dpi"));
+    QCOMPARE(MetricsText(), QString("Earlier 1x2 3x4dpi"));
 }
 
 void TestPrtCups::deletedPrinterIsNotValid() {
     QVERIFY(print_service::AddPdfPrinter("Doomed"));
-    startProgramOn(print_service::WithPdfPrinter);
+    print_service::InstallCupsPrinter(print_service::WithPdfPrinter);
     QVERIFY(print_service::SelectPrinter("Doomed"));
     ReadPrinterMetrics();
-    QCOMPARE(metrics(), QString("Doomed 2479x3508 300x300dpi"));
+    QCOMPARE(MetricsText(), QString("Doomed 2479x3508 300x300dpi"));
 
     // Values of the program's own, so that kept ones are told from ones read again.
-    setMetrics("Earlier", 11, 22, 33, 44);
+    SetMetrics({"Earlier", 11, 22, 33, 44});
     QVERIFY(print_service::Lpadmin({"-x", "Doomed"}));
     QCOMPARE(failureOfRefresh(), QString("Printer selected is not valid"));
-    QCOMPARE(metrics(), QString("Doomed 11x22 33x44dpi"));
+    QCOMPARE(MetricsText(), QString("Doomed 11x22 33x44dpi"));
 }
 
 void TestPrtCups::everyPaperOfTheQueue_data() {
@@ -170,7 +147,7 @@ void TestPrtCups::everyPaperOfTheQueue() {
     QFETCH(QString, paper);
     QFETCH(int, width);
     QFETCH(int, height);
-    startProgramOn(print_service::WithPdfPrinter);
+    print_service::InstallCupsPrinter(print_service::WithPdfPrinter);
     PrinterSettings settings;
     settings.paperKey = paper.toStdString();
     Printer().SetSettings(settings);
@@ -184,13 +161,13 @@ void TestPrtCups::queueWithoutPpd() {
     QVERIFY(print_service::Lpadmin({"-p", "Raw", "-v", "file:/dev/null", "-m", "raw", "-E"}));
     QVERIFY(print_service::Lpadmin({"-p", "Raw", "-o", "media-default=iso_a4_210x297mm", "-o",
                                     "printer-resolution-default=300dpi"}));
-    startProgramOn(print_service::WithPdfPrinter);
+    print_service::InstallCupsPrinter(print_service::WithPdfPrinter);
     QVERIFY(print_service::SelectPrinter("Raw"));
     const QString failure = failureOfRefresh();
     print_service::Lpadmin({"-x", "Raw"});
     QCOMPARE(failure, QString());
     // 210 x 297 mm at 300 dpi: 2480.3 x 3507.9 dots.
-    QCOMPARE(metrics(), QString("Raw 2480x3507 300x300dpi"));
+    QCOMPARE(MetricsText(), QString("Raw 2480x3507 300x300dpi"));
 }
 
 void TestPrtCups::ppdWithoutResolution() {
@@ -206,17 +183,17 @@ void TestPrtCups::ppdWithoutResolution() {
     QVERIFY(ppd.open(QIODevice::WriteOnly) && ppd.write(text.toLatin1()) > 0);
     ppd.close();
     QVERIFY(print_service::AddPdfPrinter("NoResolution", ppd.fileName()));
-    startProgramOn(print_service::WithPdfPrinter);
+    print_service::InstallCupsPrinter(print_service::WithPdfPrinter);
     QVERIFY(print_service::SelectPrinter("NoResolution"));
     const QString failure = failureOfRefresh();
     print_service::Lpadmin({"-x", "NoResolution"});
     // The scheduler prints it at 300 dpi and says so.
     QCOMPARE(failure, QString());
-    QCOMPARE(metrics(), QString("NoResolution 2479x3508 300x300dpi"));
+    QCOMPARE(MetricsText(), QString("NoResolution 2479x3508 300x300dpi"));
 }
 
 void TestPrtCups::oneRefreshReadsOneSetting() {
-    startProgramOn(print_service::WithPdfPrinter);
+    print_service::InstallCupsPrinter(print_service::WithPdfPrinter);
     // The queue's resolution goes back and forth while the program refreshes.
     std::atomic<bool> done{false};
     std::thread toggler([&] {
@@ -230,9 +207,9 @@ void TestPrtCups::oneRefreshReadsOneSetting() {
     QStringList mixed;
     for (int i = 0; i < 200; ++i) {
         ReadPrinterMetrics();
-        seen << metrics();
-        if (!whole.contains(metrics()))
-            mixed << metrics();
+        seen << MetricsText();
+        if (!whole.contains(MetricsText()))
+            mixed << MetricsText();
     }
     done = true;
     toggler.join();
@@ -251,10 +228,10 @@ void TestPrtCups::frozenServiceFailsTheRefresh_data() {
 void TestPrtCups::frozenServiceFailsTheRefresh() {
     QFETCH(bool, readBefore);
     QFETCH(QString, nameAfter);
-    startProgramOn(print_service::WithPdfPrinter);
+    print_service::InstallCupsPrinter(print_service::WithPdfPrinter);
     if (readBefore)
         ReadPrinterMetrics();
-    setMetrics("Earlier", 1, 2, 3, 4);
+    SetMetrics({"Earlier", 1, 2, 3, 4});
     QVERIFY(print_service::Freeze());
     QElapsedTimer waited;
     waited.start();
@@ -263,10 +240,10 @@ void TestPrtCups::frozenServiceFailsTheRefresh() {
     QVERIFY(print_service::Thaw());
     QCOMPARE(failure, QString("The print service did not answer within 10 seconds."));
     QVERIFY2(ms >= 9000 && ms < 15000, qPrintable(QString::number(ms)));
-    QCOMPARE(metrics(), nameAfter + " 1x2 3x4dpi");
+    QCOMPARE(MetricsText(), nameAfter + " 1x2 3x4dpi");
     // Once the service answers again, so does the next refresh.
     QCOMPARE(failureOfRefresh(), QString());
-    QCOMPARE(metrics(), QString("LanternfoldPDF 2479x3508 300x300dpi"));
+    QCOMPARE(MetricsText(), QString("LanternfoldPDF 2479x3508 300x300dpi"));
 }
 
 QTEST_APPLESS_MAIN(TestPrtCups)

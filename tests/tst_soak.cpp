@@ -1,6 +1,5 @@
 #include "fc1.h"
 #include "homefolder.h"
-#include "platform/core/cupsbackend.h"
 #include "platform/core/printer.h"
 #include "platform/widgets/application.h"
 #include "printjob.h"
@@ -61,8 +60,7 @@ void TestSoak::initTestCase() {
 }
 
 void TestSoak::init() {
-    print_service::Use(print_service::WithPdfPrinter);
-    SetPrinter(std::make_unique<TPrinter>(std::make_unique<CupsBackend>()));
+    print_service::InstallCupsPrinter(print_service::WithPdfPrinter);
     Printer().SetOnAbortCheck(KeepWindowResponsive);
     home_ = std::make_unique<TestHome>();
     form_ = std::make_unique<TForm1>();

@@ -1,5 +1,6 @@
 #include "printservice.h"
 
+#include "platform/core/cupsbackend.h"
 #include "platform/core/printer.h"
 
 #include <QDir>
@@ -70,6 +71,11 @@ void Use(Scheduler scheduler) {
     cupsSetServer(socket.constData());
 }
 
+void InstallCupsPrinter(Scheduler scheduler) {
+    Use(scheduler);
+    SetPrinter(std::make_unique<TPrinter>(std::make_unique<CupsBackend>()));
+}
+
 bool SelectPrinter(const std::string& name) {
     const std::vector<std::string>& printers = Printer().Printers();
     const auto found = std::find(printers.begin(), printers.end(), name);
@@ -95,15 +101,29 @@ bool AddPdfPrinter(const QString& name, const QString& ppd) {
 }
 
 namespace {
-bool signal(const char* name) {
+QString schedulerPid() {
     QFile pid(folder(WithPdfPrinter) + "/cupsd.pid");
-    return pid.open(QIODevice::ReadOnly) &&
-           QProcess::execute("kill", {name, QString::fromLatin1(pid.readAll()).trimmed()}) == 0;
+    return pid.open(QIODevice::ReadOnly) ? QString::fromLatin1(pid.readAll()).trimmed() : QString();
+}
+
+bool signal(const char* name) {
+    const QString pid = schedulerPid();
+    return !pid.isEmpty() && QProcess::execute("kill", {name, pid}) == 0;
 }
 } // namespace
 
 bool Kill() {
-    return signal("-KILL");
+    if (!signal("-KILL"))
+        return false;
+    // Gone, as a crashed scheduler is, before anything asks it again.
+    const QString proc = "/proc/" + schedulerPid();
+    for (int i = 0; i < 100 && QFile::exists(proc + "/stat"); ++i) {
+        QFile stat(proc + "/stat");
+        if (stat.open(QIODevice::ReadOnly) && stat.readAll().contains(") Z "))
+            break;
+        QThread::msleep(10);
+    }
+    return true;
 }
 
 bool Freeze() {

@@ -16,6 +16,8 @@ QString UnavailableReason();
 QString Socket(Scheduler scheduler);
 // Points this process's libcups (and Qt's) at the scheduler.
 void Use(Scheduler scheduler);
+// Use(scheduler), then a new program printer over CUPS, as at a start of the program.
+void InstallCupsPrinter(Scheduler scheduler);
 // Makes the program's printer entry name current; false when it is not listed.
 bool SelectPrinter(const std::string& name);
 // Runs lpadmin against the scheduler; false (with a warning) when it fails.

@@ -12,18 +12,8 @@ PrintBackend::Destinations CupsBackend::Enumerate() {
     cups_dest_t* dests = nullptr;
     const int count = cupsGetDests2(connection.Http(), &dests);
     connection.ThrowIfTimedOut();
-    const ipp_status_t status = cupsLastError();
-    if (count == 0 && status > IPP_STATUS_OK_EVENTS_COMPLETE &&
-        status != IPP_STATUS_ERROR_NOT_FOUND) {
-        const char* text = cupsLastErrorString();
-        std::string description = text && *text ? text : ippErrorString(status);
-        if (status == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE) {
-            const std::string reason = UnreachableReason();
-            if (!reason.empty())
-                description = reason;
-        }
-        throw EOSError(int(status), description);
-    }
+    if (count == 0)
+        ThrowIfRequestFailed();
     Destinations found;
     for (int i = 0; i < count; ++i) {
         std::string name = dests[i].name;

@@ -63,6 +63,20 @@ std::string UnreachableReason() {
     return "The print service at " + where + " cannot be reached: " + std::strerror(reason);
 }
 
+void ThrowIfRequestFailed() {
+    const ipp_status_t status = cupsLastError();
+    if (status <= IPP_STATUS_OK_EVENTS_COMPLETE || status == IPP_STATUS_ERROR_NOT_FOUND)
+        return;
+    const char* text = cupsLastErrorString();
+    std::string description = text && *text ? text : ippErrorString(status);
+    if (status == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE) {
+        const std::string reason = UnreachableReason();
+        if (!reason.empty())
+            description = reason;
+    }
+    throw EOSError(int(status), description);
+}
+
 CupsConnection::CupsConnection(int limitSeconds, std::function<bool()> whileWaiting)
     : limitSeconds_(limitSeconds), whileWaiting_(std::move(whileWaiting)), outer_(innermost()) {
     innermost() = this;

@@ -44,3 +44,7 @@ private:
 
 // Why the print service cannot be reached, where it was looked for; empty when it can.
 std::string UnreachableReason();
+
+// Throws EOSError with the service's words, or why it cannot be reached, when the last
+// request failed for another reason than that what it asked for does not exist.
+void ThrowIfRequestFailed();

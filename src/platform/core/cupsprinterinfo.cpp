@@ -194,8 +194,10 @@ std::unique_ptr<DeviceContext> ReadContext(const std::string& printer,
     // of its own without a time limit: the name is asked for only once it is known.
     const bool listed = queueListed(queue);
     connection.ThrowIfTimedOut();
-    if (!listed)
+    if (!listed) {
+        ThrowIfRequestFailed();
         return nullptr;
+    }
     const Dest named{cupsGetNamedDest(CupsConnection::Current(), queue.c_str(),
                                       instance.empty() ? nullptr : instance.c_str())};
     connection.ThrowIfTimedOut();
