@@ -29,6 +29,14 @@ void answerNext(Qt::Key key) {
     });
 }
 
+// AddressSanitizer keeps freed memory aside for a while: resident memory then grows
+// with every allocation and tells nothing of leaks, which its own leak check finds.
+#ifdef __SANITIZE_ADDRESS__
+#define skipMemoryUnderSanitizer() QSKIP("resident memory under AddressSanitizer")
+#else
+#define skipMemoryUnderSanitizer() (void)0
+#endif
+
 constexpr int jobs = 200;
 constexpr int openings = 200;
 constexpr int warmUp = 10;
@@ -97,13 +105,14 @@ void TestSoak::manyJobs() {
     const long afterAll = residentKiB();
     std::fprintf(stderr, "soak: resident %ld KiB after job %d, %ld KiB after job %d\n", afterWarmUp,
                  warmUp, afterAll, jobs);
-    QVERIFY2(afterAll - afterWarmUp <= driftLimitKiB,
-             qPrintable(QString("%1 -> %2 KiB").arg(afterWarmUp).arg(afterAll)));
     QCOMPARE(home_->strayFiles(), QStringList());
     const QStringList pdfs = print_service::WaitForPdfs(pdfsBefore + jobs, 600000);
     QCOMPARE(pdfs.size(), pdfsBefore + jobs);
     for (const QString& pdf : pdfs.mid(pdfsBefore))
         QVERIFY(QFile::remove(pdf)); // the next tests count from none
+    skipMemoryUnderSanitizer();
+    QVERIFY2(afterAll - afterWarmUp <= driftLimitKiB,
+             qPrintable(QString("%1 -> %2 KiB").arg(afterWarmUp).arg(afterAll)));
 }
 
 void TestSoak::manyDialogOpenings_data() {
@@ -127,6 +136,7 @@ void TestSoak::manyDialogOpenings() {
     const long afterAll = residentKiB();
     std::fprintf(stderr, "soak: %s, resident %ld KiB after opening %d, %ld KiB after %d\n",
                  QTest::currentDataTag(), afterWarmUp, warmUp, afterAll, openings);
+    skipMemoryUnderSanitizer();
     QVERIFY2(afterAll - afterWarmUp <= driftLimitKiB / 4,
              qPrintable(QString("%1 -> %2 KiB").arg(afterWarmUp).arg(afterAll)));
 }
