@@ -123,7 +123,7 @@ std::unique_ptr<CupsDocument> CupsDocument::Open(const DeviceContext& dc,
 }
 
 CupsDocument::CupsDocument(const DeviceContext& dc, const std::string& title)
-    : dc_(dc), title_(title), page_(dc.layout, dc.dpiX, dc.dpiY > 0 ? dc.dpiY : dc.dpiX, title) {}
+    : dc_(dc), title_(title), page_(dc.layout, dc.dpiX, dc.dpiY, title) {}
 
 void CupsDocument::Finish(const std::function<bool()>& keepGoing) {
     const QByteArray pdf = page_.Finish();

@@ -125,6 +125,25 @@ QByteArray textString(const std::string& text) {
     return '<' + utf16.toHex() + '>';
 }
 
+// The file of objects 1, 2, ... in that order, with its cross-reference table.
+QByteArray pdfFile(const std::vector<QByteArray>& objects, int catalog, int info) {
+    QByteArray file = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
+    std::vector<qsizetype> offsets;
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        offsets.push_back(file.size());
+        file += QByteArray::number(qsizetype(i + 1)) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const QByteArray size = QByteArray::number(qsizetype(objects.size() + 1));
+    const qsizetype xref = file.size();
+    file += "xref\n0 " + size + "\n0000000000 65535 f \n";
+    for (const qsizetype offset : offsets)
+        file += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    file += "trailer\n<< /Size " + size + " /Root " + QByteArray::number(catalog) + " 0 R /Info " +
+            QByteArray::number(info) + " 0 R >>\nstartxref\n" + QByteArray::number(xref) +
+            "\n%%EOF\n";
+    return file;
+}
+
 QByteArray flateStream(const QByteArray& dictionary, const QByteArray& data) {
     // qCompress puts the uncompressed length before the zlib stream.
     const QByteArray packed = qCompress(data, compressionLevel).mid(4);
@@ -136,6 +155,8 @@ QByteArray flateStream(const QByteArray& dictionary, const QByteArray& data) {
 
 PdfPage::PdfPage(const QPageLayout& layout, int dpiX, int dpiY, const std::string& title)
     : layout_(layout), dpiX_(dpiX), title_(title) {
+    if (dpiY <= 0) // a printer that names one resolution for both
+        dpiY = dpiX;
     const QRectF full = layout.fullRect(QPageLayout::Point);
     const QRectF paint = layout.paintRect(QPageLayout::Point);
     content_ = "q\n";
@@ -219,10 +240,13 @@ QByteArray PdfPage::Finish() {
     QByteArray box;
     number(box, full.width());
     number(box, full.height());
+    // Objects 1 to 5 as below, then the forms.
+    constexpr int catalog = 1;
+    constexpr int info = 5;
     QByteArray xobjects;
     for (std::size_t i = 0; i < forms_.size(); ++i)
         xobjects += "/T" + QByteArray::number(qsizetype(i)) + ' ' +
-                    QByteArray::number(qsizetype(6 + i)) + " 0 R ";
+                    QByteArray::number(qsizetype(info + 1 + i)) + " 0 R ";
 
     std::vector<QByteArray> objects = {
         "<< /Type /Catalog /Pages 2 0 R >>",
@@ -239,19 +263,5 @@ QByteArray PdfPage::Finish() {
         objects.push_back(
             flateStream("/Type /XObject /Subtype /Form /BBox [" + extent + "]", forms_[i]));
     }
-
-    QByteArray file = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
-    std::vector<qsizetype> offsets;
-    for (std::size_t i = 0; i < objects.size(); ++i) {
-        offsets.push_back(file.size());
-        file += QByteArray::number(qsizetype(i + 1)) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const qsizetype xref = file.size();
-    file +=
-        "xref\n0 " + QByteArray::number(qsizetype(objects.size() + 1)) + "\n0000000000 65535 f \n";
-    for (const qsizetype offset : offsets)
-        file += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
-    file += "trailer\n<< /Size " + QByteArray::number(qsizetype(objects.size() + 1)) +
-            " /Root 1 0 R /Info 5 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
-    return file;
+    return pdfFile(objects, catalog, info);
 }

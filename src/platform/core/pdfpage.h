@@ -15,8 +15,8 @@
 // templates costs one template and a placement per cell.
 class PdfPage : public StrokeTarget {
 public:
-    // The dots lie dpiX to the inch across and dpiY down, from the top-left corner of
-    // the layout's paint rectangle.
+    // The dots lie dpiX to the inch across and dpiY (dpiX when not above 0) down, from
+    // the top-left corner of the layout's paint rectangle.
     PdfPage(const QPageLayout& layout, int dpiX, int dpiY, const std::string& title);
 
     void Line(TPoint from, TPoint to, const PenState& pen) override;
