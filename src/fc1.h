@@ -54,6 +54,8 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // A close while a sheet is handed to the print service waits for the job's end.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void createControls();
@@ -64,6 +66,7 @@ private:
 
     std::unique_ptr<TPrinterSetupDialog> printerSetupDialog_;
     std::unique_ptr<TColorDialog> colorDialog_;
+    bool closeAfterJob_ = false;
 };
 
 extern TForm1* Form1;

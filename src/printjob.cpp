@@ -2,6 +2,7 @@
 
 #include "geometry.h"
 #include "platform/core/errors.h"
+#include "platform/core/jobsignals.h"
 #include "platform/core/printer.h"
 #include "platform/core/stringlist.h"
 #include "prt.h"
@@ -46,6 +47,9 @@ void PrintCookieSheet(std::int16_t widthPosition, std::int16_t lengthPosition,
 
     TPrinter& printer = Printer();
     TCanvas& canvas = printer.Canvas();
+    // A signal ends the program only once the page is either with the service, with its
+    // log written, or not started there at all.
+    const SignalsHeldBack held;
     printer.BeginDoc();
     try {
         DrawCookieSheet(canvas, dots.W, dots.L, PrtPageWidth, PrtPageHeight, printTabs,

@@ -1,6 +1,5 @@
 #include "failure.h"
 #include "homefolder.h"
-#include "platform/core/cupsdocument.h"
 #include "platform/core/printer.h"
 #include "printjob.h"
 #include "printservice.h"
@@ -41,13 +40,6 @@ bool restart() {
         QFile::remove(pdf);
     freshPrinter();
     return true;
-}
-
-void killAt(CupsDocument::Step at) {
-    CupsDocument::SetStepHook([at](CupsDocument::Step step) {
-        if (step == at)
-            print_service::Kill();
-    });
 }
 
 bool queueCommand(const QString& command) {
@@ -105,15 +97,6 @@ const std::map<QString, Fault>& faults() {
         {"queue rejecting jobs",
          {[](TestHome&) { return queueCommand("cupsreject"); },
           [](TestHome&) { return queueCommand("cupsaccept"); }}},
-        {"scheduler killed once the job exists",
-         {[](TestHome&) { return killAt(CupsDocument::Step::JobCreated), true; },
-          [](TestHome&) { return restart(); }}},
-        {"scheduler killed once the document started",
-         {[](TestHome&) { return killAt(CupsDocument::Step::DocumentStarted), true; },
-          [](TestHome&) { return restart(); }}},
-        {"scheduler killed once the document is sent",
-         {[](TestHome&) { return killAt(CupsDocument::Step::DataSent), true; },
-          [](TestHome&) { return restart(); }}},
         {"scheduler frozen before Print",
          {[](TestHome&) { return ReadPrinterMetrics(), print_service::Freeze(); },
           [](TestHome&) { return print_service::Thaw(); }}},
@@ -206,7 +189,6 @@ void TestFaults::init() {
 }
 
 void TestFaults::cleanup() {
-    CupsDocument::SetStepHook({});
     if (uncleared_)
         uncleared_->clear(*home_);
     uncleared_ = nullptr;
@@ -231,9 +213,6 @@ void TestFaults::fault_data() {
     row("queue deleted before Print", "^Printer selected is not valid$", Log::Earlier, 0);
     row("queue disabled", "", Log::New, 0);
     row("queue rejecting jobs", refused, Log::Earlier, 0);
-    row("scheduler killed once the job exists", refused, Log::Earlier, 0);
-    row("scheduler killed once the document started", refused, Log::Earlier, 0);
-    row("scheduler killed once the document is sent", refused, Log::Earlier, 0);
     row("scheduler frozen before Print", "^The print service did not answer within 10 seconds\\.$",
         Log::Earlier, 0);
     const char* cannotCreate = "^Cannot create file .+/_~PrtCookies\\.Txt$";
@@ -261,7 +240,6 @@ void TestFaults::fault() {
     uncleared_ = &fault;
     QVERIFY(fault.make(*home_));
     const QString failure = runJob();
-    CupsDocument::SetStepHook({});
     if (message.isEmpty())
         QCOMPARE(failure, QString());
     else

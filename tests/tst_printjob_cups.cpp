@@ -1,6 +1,6 @@
 #include "failure.h"
 #include "homefolder.h"
-#include "platform/core/cupsdocument.h"
+#include "platform/core/cupshandover.h"
 #include "platform/core/errors.h"
 #include "platform/core/printer.h"
 #include "printjob.h"
@@ -102,7 +102,6 @@ private slots:
     void inkInsideTheImageableArea();
     void queuePaperFromTheSheetsCorner();
     void documentRefusedAfterTheJobWasCreated();
-    void serviceGoneBeforeItAnswered();
     void frozenServiceDuringTheHandOver();
     void refusedDocumentWritesNoLog();
 
@@ -232,12 +231,12 @@ void TestPrintJobCups::queuePaperFromTheSheetsCorner() {
 void TestPrintJobCups::documentRefusedAfterTheJobWasCreated() {
     home_->writeLog(previousLog);
     // The job is cancelled once it exists: the scheduler refuses its document.
-    CupsDocument::SetStepHook([](CupsDocument::Step step) {
-        if (step == CupsDocument::Step::JobCreated)
+    CupsHandOver::SetStepHook([](CupsHandOver::Step step) {
+        if (step == CupsHandOver::Step::JobCreated)
             print_service::CancelJobs(print_service::printerName);
     });
     const QString failure = runJob();
-    CupsDocument::SetStepHook({});
+    CupsHandOver::SetStepHook({});
     QVERIFY2(failure.startsWith("The print service did not take the document: "),
              qPrintable(failure));
     // The refusal's words, not the answer to the clean-up that cancels the job afterwards
@@ -246,38 +245,12 @@ void TestPrintJobCups::documentRefusedAfterTheJobWasCreated() {
     QCOMPARE(home_->readLog(), previousLog);
 }
 
-void TestPrintJobCups::serviceGoneBeforeItAnswered() {
-    print_service::WaitForPdfs(0); // the jobs of earlier tests done: only this one is lost
-    home_->writeLog(previousLog);
-    // The whole document is sent; the scheduler dies before it answers.
-    CupsDocument::SetStepHook([](CupsDocument::Step step) {
-        if (step == CupsDocument::Step::DataSent)
-            print_service::Kill();
-    });
-    const QString failure = runJob();
-    CupsDocument::SetStepHook({});
-    QVERIFY(print_service::Restart());
-    QVERIFY2(failure.startsWith("The print service did not take the document: "),
-             qPrintable(failure));
-    QCOMPARE(home_->readLog(), previousLog);
-    // Once it is back, the next Print prints. The restarted scheduler numbers its jobs
-    // afresh, and the PDF printer names its files after them: earlier ones would be
-    // overwritten.
-    print_service::InstallCupsPrinter(print_service::WithPdfPrinter);
-    for (const QString& pdf : print_service::WaitForPdfs(0, 0))
-        QFile::remove(pdf);
-    const int pdfsBefore = 0;
-    QCOMPARE(runJob(), QString());
-    QVERIFY(home_->readLog().endsWith("Printing done.\r\n"));
-    QCOMPARE(print_service::WaitForPdfs(pdfsBefore + 1).size(), pdfsBefore + 1);
-}
-
 void TestPrintJobCups::frozenServiceDuringTheHandOver() {
     print_service::WaitForPdfs(0);
     home_->writeLog(previousLog);
     const int pdfsBefore = print_service::WaitForPdfs(0, 0).size();
-    CupsDocument::SetStepHook([](CupsDocument::Step step) {
-        if (step == CupsDocument::Step::DocumentStarted)
+    CupsHandOver::SetStepHook([](CupsHandOver::Step step) {
+        if (step == CupsHandOver::Step::DocumentStarted)
             print_service::Freeze();
     });
     // The window's messages are handled while the hand-over waits.
@@ -287,7 +260,7 @@ void TestPrintJobCups::frozenServiceDuringTheHandOver() {
     waited.start();
     const QString failure = runJob();
     const qint64 ms = waited.elapsed();
-    CupsDocument::SetStepHook({});
+    CupsHandOver::SetStepHook({});
     QVERIFY(print_service::Thaw());
     QCOMPARE(failure, QString("The print service did not answer within 60 seconds."));
     QVERIFY2(ms >= 59000 && ms < 70000, qPrintable(QString::number(ms)));

@@ -66,9 +66,13 @@ QString Socket(Scheduler scheduler) {
 }
 
 void Use(Scheduler scheduler) {
-    const QByteArray socket = Socket(scheduler).toLocal8Bit();
-    qputenv("CUPS_SERVER", socket);
-    cupsSetServer(socket.constData());
+    UseSocket(Socket(scheduler));
+}
+
+void UseSocket(const QString& socket) {
+    const QByteArray path = socket.toLocal8Bit();
+    qputenv("CUPS_SERVER", path);
+    cupsSetServer(path.constData());
 }
 
 void InstallCupsPrinter(Scheduler scheduler) {
@@ -141,6 +145,23 @@ bool Restart() {
 
 QString OutputFolder() {
     return folder(WithPdfPrinter) + "/out";
+}
+
+QString AccessLog() {
+    return folder(WithPdfPrinter) + "/log/access_log";
+}
+
+int ActiveJobs(const QString& queue) {
+    http_t* http = httpConnect2(Socket(WithPdfPrinter).toLocal8Bit().constData(), 0, nullptr,
+                                AF_LOCAL, HTTP_ENCRYPTION_IF_REQUESTED, 1, 5000, nullptr);
+    if (!http)
+        return -1;
+    cups_job_t* jobs = nullptr;
+    const int count =
+        cupsGetJobs2(http, &jobs, queue.toLocal8Bit().constData(), 0, CUPS_WHICHJOBS_ACTIVE);
+    cupsFreeJobs(count, jobs);
+    httpClose(http);
+    return count;
 }
 
 namespace {

@@ -14,8 +14,9 @@ enum Scheduler { WithPdfPrinter, Empty, Stopped };
 // Empty when the schedulers run; otherwise why they do not.
 QString UnavailableReason();
 QString Socket(Scheduler scheduler);
-// Points this process's libcups (and Qt's) at the scheduler.
+// Points this process's libcups (and Qt's) at the scheduler, or at another socket.
 void Use(Scheduler scheduler);
+void UseSocket(const QString& socket);
 // Use(scheduler), then a new program printer over CUPS, as at a start of the program.
 void InstallCupsPrinter(Scheduler scheduler);
 // Makes the program's printer entry name current; false when it is not listed.
@@ -29,6 +30,10 @@ bool CancelJobs(const QString& queue);
 bool AddPdfPrinter(const QString& name, const QString& ppd = {});
 inline constexpr char pdfPrinterPpd[] = "/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd";
 QString OutputFolder();
+// The requests that the scheduler with the PDF printer has logged.
+QString AccessLog();
+// The jobs of the queue that are not yet done (pending, held, processing, stopped).
+int ActiveJobs(const QString& queue);
 // Kills the scheduler with its PDF printer at once, as a crash does; Restart brings it back.
 bool Kill();
 bool Restart();

@@ -11,13 +11,9 @@
 namespace {
 
 constexpr int connectTimeoutMs = 5000;
-// How often a wait looks at the clock, and, where the window's messages are handled
-// meanwhile, at them: a click then waits no longer than that.
-constexpr int silenceCheckMs = 1000;
-constexpr int messageCheckMs = 20;
 
 CupsConnection*& innermost() {
-    static CupsConnection* connection = nullptr;
+    thread_local CupsConnection* connection = nullptr;
     return connection;
 }
 
@@ -77,13 +73,14 @@ void ThrowIfRequestFailed() {
     throw EOSError(int(status), description);
 }
 
-CupsConnection::CupsConnection(int limitSeconds, std::function<bool()> whileWaiting)
-    : limitSeconds_(limitSeconds), whileWaiting_(std::move(whileWaiting)), outer_(innermost()) {
+CupsConnection::CupsConnection(int limitSeconds)
+    : limitSeconds_(limitSeconds), outer_(innermost()) {
     innermost() = this;
 }
 
 CupsConnection::~CupsConnection() {
     innermost() = outer_;
+    std::lock_guard<std::mutex> lock(interruptLock_);
     if (http_)
         httpClose(http_);
 }
@@ -91,34 +88,50 @@ CupsConnection::~CupsConnection() {
 http_t* CupsConnection::Http() {
     if (http_)
         return http_;
-    http_ = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
-                         connectTimeoutMs, nullptr);
-    if (!http_) {
+    if (Interrupted())
+        throw EPrinter("Printing aborted");
+    http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                                connectTimeoutMs, &interrupted_);
+    if (!http) {
+        if (Interrupted())
+            throw EPrinter("Printing aborted");
         const std::string reason = UnreachableReason();
         throw EOSError(int(IPP_STATUS_ERROR_SERVICE_UNAVAILABLE),
                        reason.empty() ? "The print service did not take the connection" : reason);
     }
-    httpSetTimeout(http_, checkMs() / 1000.0, onSilence, this);
+    // libcups waits this long in every poll of the socket, and sets the socket's own
+    // time-outs to it: one silence that long ends the request, and nothing else does.
+    httpSetTimeout(http, limitSeconds_, onSilence, this);
+    std::lock_guard<std::mutex> lock(interruptLock_);
+    http_ = http;
+    if (interrupted_)
+        shutdown(httpGetFd(http_), SHUT_RDWR);
     return http_;
 }
 
 int CupsConnection::onSilence(http_t*, void* self) {
     auto& connection = *static_cast<CupsConnection*>(self);
-    connection.silentMs_ += connection.checkMs();
-    if (connection.whileWaiting_ && !connection.whileWaiting_())
-        return 0;
-    connection.timedOut_ = connection.silentMs_ >= connection.limitSeconds_ * 1000;
-    return connection.timedOut_ ? 0 : 1;
+    connection.timedOut_ = !connection.Interrupted();
+    return 0;
+}
+
+void CupsConnection::Interrupt() {
+    std::lock_guard<std::mutex> lock(interruptLock_);
+    interrupted_ = 1;
+    // A poll on the socket in the connection's own thread wakes at once.
+    if (http_)
+        shutdown(httpGetFd(http_), SHUT_RDWR);
+}
+
+bool CupsConnection::Interrupted() const {
+    std::lock_guard<std::mutex> lock(interruptLock_);
+    return interrupted_ != 0;
 }
 
 void CupsConnection::ThrowIfTimedOut() const {
     if (timedOut_)
         throw EPrinter("The print service did not answer within " + std::to_string(limitSeconds_) +
                        " seconds.");
-}
-
-int CupsConnection::checkMs() const {
-    return whileWaiting_ ? messageCheckMs : silenceCheckMs;
 }
 
 http_t* CupsConnection::Current() {

@@ -1,21 +1,21 @@
 #pragma once
 
 #include <cups/cups.h>
-#include <functional>
+#include <mutex>
 #include <string>
 
-// How long a read of the printers or of a printer's metrics may wait for an answer;
-// the window handles no messages meanwhile.
+// How long a read of the printers or of a printer's metrics may wait without a byte
+// from the service; the window handles no messages meanwhile.
 constexpr int readLimitSeconds = 10;
 
 // A connection of our own to the print service for one operation (a metrics read, a
-// hand-over), with a time limit: a request left unanswered that long fails instead of
-// waiting for as long as the service is stuck. While it waits, whileWaiting runs every
-// 20 ms (the window's messages); false from it gives up at once. The libcups calls
-// of the operation reach the service through Current().
+// hand-over), on the thread that makes it. Each wait for the service has the time
+// limit of its own: a request fails once the service has sent nothing for that long,
+// however long the operation has taken so far. The libcups calls of the operation reach
+// the service through Current().
 class CupsConnection {
 public:
-    CupsConnection(int limitSeconds, std::function<bool()> whileWaiting = {});
+    explicit CupsConnection(int limitSeconds);
     ~CupsConnection();
     CupsConnection(const CupsConnection&) = delete;
     CupsConnection& operator=(const CupsConnection&) = delete;
@@ -25,20 +25,24 @@ public:
     bool TimedOut() const { return timedOut_; }
     // Throws the time limit's failure when the last request ran into it.
     void ThrowIfTimedOut() const;
+    int LimitSeconds() const { return limitSeconds_; }
 
-    // The connection of the operation under way; the service's default connection
-    // outside any.
+    // Ends the request under way and every later one at once; callable from any thread.
+    void Interrupt();
+    bool Interrupted() const;
+
+    // The connection of the operation under way on this thread; the service's default
+    // connection outside any.
     static http_t* Current();
 
 private:
     static int onSilence(http_t* http, void* self);
-    int checkMs() const;
 
     int limitSeconds_;
-    std::function<bool()> whileWaiting_;
     http_t* http_ = nullptr;
-    int silentMs_ = 0;
     bool timedOut_ = false;
+    mutable std::mutex interruptLock_;
+    int interrupted_ = 0; // libcups's cancel flag for the connect
     CupsConnection* outer_;
 };
 

@@ -10,8 +10,10 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <random>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -42,7 +44,15 @@ bool writeAll(int fd, const std::string& bytes) {
     return true;
 }
 
-// A new file beside path, named path.XXXXXX; -1 when the folder takes none.
+bool sameFile(int fd, const std::string& name) {
+    struct stat opened {};
+    struct stat named {};
+    return fstat(fd, &opened) == 0 && lstat(name.c_str(), &named) == 0 &&
+           opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
+
+// A new file beside path, named path.XXXXXX; -1 when the folder takes none. It stays
+// locked while it is open, which tells every other job that its writer still runs.
 int createTemporary(const std::string& path, std::string& name) {
     static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     std::random_device random;
@@ -52,8 +62,14 @@ int createTemporary(const std::string& path, std::string& name) {
         for (std::size_t c = 0; c < temporarySuffixLetters; ++c)
             name += letters[pick(random)];
         const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, newFileMode);
-        if (fd >= 0 || errno != EEXIST)
+        if (fd < 0 && errno != EEXIST)
             return fd;
+        if (fd < 0)
+            continue;
+        // Another job's clean-up may have taken it for a leftover before the lock.
+        if (flock(fd, LOCK_EX) == 0 && sameFile(fd, name))
+            return fd;
+        close(fd);
     }
     return -1;
 }
@@ -72,6 +88,16 @@ bool leftover(const std::string& folder, const std::string& base, const dirent& 
            st.st_uid == geteuid();
 }
 
+// Removes a leftover whose writer no longer runs: nobody holds its lock.
+void removeIfUnlocked(const std::string& name) {
+    const int fd = open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return;
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0 && sameFile(fd, name))
+        unlink(name.c_str());
+    close(fd);
+}
+
 void removeLeftovers(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
@@ -81,7 +107,7 @@ void removeLeftovers(const std::string& path) {
         return;
     while (const dirent* entry = readdir(dir))
         if (leftover(folder, base, *entry))
-            unlink((folder + "/" + entry->d_name).c_str());
+            removeIfUnlocked(folder + "/" + entry->d_name);
     closedir(dir);
 }
 
@@ -133,10 +159,37 @@ void TStringList::SaveToFile(const std::string& path) const {
     }
 }
 
+namespace {
+
+// The path without empty and "." parts, ".." taken back where it can be, no slash at
+// the end: as QDir::cleanPath, but on the bytes the system gave, whatever their encoding.
+std::string cleanPath(const std::string& path) {
+    const bool absolute = !path.empty() && path[0] == '/';
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = path.find('/', start);
+        if (end == std::string::npos)
+            end = path.size();
+        const std::string part = path.substr(start, end - start);
+        if (part == ".." && !parts.empty() && parts.back() != "..")
+            parts.pop_back();
+        else if (!part.empty() && part != "." && !(part == ".." && absolute))
+            parts.push_back(part);
+        start = end + 1;
+    }
+    std::string clean = absolute ? "/" : "";
+    for (std::size_t i = 0; i < parts.size(); ++i)
+        clean += (i > 0 ? "/" : "") + parts[i];
+    return clean.empty() ? "." : clean;
+}
+
+} // namespace
+
 std::string HomeFolder() {
     const char* home = std::getenv("HOME");
     if (home && *home)
-        return QDir::cleanPath(QString::fromLocal8Bit(home)).toStdString();
+        return cleanPath(home);
     // Without HOME the account's own home folder, as the password database names it.
     const passwd* account = getpwuid(getuid());
     return account && account->pw_dir && *account->pw_dir ? account->pw_dir

@@ -1,0 +1,359 @@
+#include "cupshandover.h"
+
+#include "cupsconnection.h"
+#include "cupsprinterinfo.h"
+#include "errors.h"
+#include "jobsignals.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cups/cups.h>
+#include <exception>
+#include <thread>
+
+namespace {
+
+constexpr qsizetype chunkBytes = 64 * 1024;
+// How often the calling thread handles its messages while it waits: a click waits
+// no longer than that.
+constexpr std::chrono::milliseconds messageCheck(5);
+// How often a service that cannot be reached is tried again after it lost an answer.
+constexpr std::chrono::milliseconds retryInterval(100);
+// A clean-up is short: a service that does not answer it soon gets it later.
+constexpr int cancelLimitSeconds = 3;
+
+std::function<void(CupsHandOver::Step)>& stepHook() {
+    static std::function<void(CupsHandOver::Step)> hook;
+    return hook;
+}
+
+void reached(CupsHandOver::Step step) {
+    if (stepHook())
+        stepHook()(step);
+}
+
+// Jobs left behind while the service did not answer, cancelled once it does.
+struct AbandonedJobs {
+    std::mutex lock;
+    std::vector<std::pair<std::string, int>> jobs;
+};
+
+AbandonedJobs& abandoned() {
+    static AbandonedJobs list;
+    return list;
+}
+
+void abandon(const std::string& queue, int job) {
+    std::lock_guard<std::mutex> lock(abandoned().lock);
+    abandoned().jobs.emplace_back(queue, job);
+}
+
+void cancelAbandoned(const CupsConnection& connection) {
+    AbandonedJobs& list = abandoned();
+    std::lock_guard<std::mutex> lock(list.lock);
+    while (!list.jobs.empty() && !connection.TimedOut()) {
+        cupsCancelJob2(CupsConnection::Current(), list.jobs.back().first.c_str(),
+                       list.jobs.back().second, 0);
+        if (!connection.TimedOut())
+            list.jobs.pop_back();
+    }
+    connection.ThrowIfTimedOut();
+}
+
+// libcups overwrites its last error with every request: read it before any clean-up.
+std::string lastError() {
+    const char* text = cupsLastErrorString();
+    return text && *text ? text : ippErrorString(cupsLastError());
+}
+
+bool answered() {
+    return cupsLastError() <= IPP_STATUS_OK_EVENTS_COMPLETE;
+}
+
+[[noreturn]] void refused(const std::string& why) {
+    throw EPrinter("The print service did not take the document: " + why);
+}
+
+[[noreturn]] void aborted() {
+    throw EPrinter("Printing aborted");
+}
+
+ipp_t* jobRequest(ipp_op_t operation, const std::string& queue) {
+    ipp_t* request = ippNewRequest(operation);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
+                 cups_info::PrinterUri(queue).c_str());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+                 cupsUser());
+    return request;
+}
+
+// Create-Job asked of the scheduler itself, so that a refusal carries its own words;
+// 0 when it made no job.
+int createJob(const HandOverOrder& order) {
+    ipp_t* request = jobRequest(IPP_OP_CREATE_JOB, order.queue);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr,
+                 order.title.c_str());
+    cups_option_t* options = nullptr;
+    int count = 0;
+    for (const auto& [name, value] : order.options)
+        count = cupsAddOption(name.c_str(), value.c_str(), count, &options);
+    cupsEncodeOptions2(request, count, options, IPP_TAG_JOB);
+    cupsFreeOptions(count, options);
+    ipp_t* response = cupsDoRequest(CupsConnection::Current(), request, "/");
+    int job = 0;
+    if (response && answered()) {
+        if (ipp_attribute_t* id = ippFindAttribute(response, "job-id", IPP_TAG_INTEGER))
+            job = ippGetInteger(id, 0);
+    }
+    ippDelete(response);
+    return job;
+}
+
+// The settings of libcups that each thread keeps for itself.
+struct ThreadSettings {
+    std::string server = cupsServer();
+    int port = ippPort();
+    http_encryption_t encryption = cupsEncryption();
+    std::string user = cupsUser();
+
+    void Apply() const {
+        cupsSetServer(server.c_str());
+        ippSetPort(port);
+        cupsSetEncryption(encryption);
+        cupsSetUser(user.c_str());
+    }
+};
+
+} // namespace
+
+// The connection that an abort interrupts, while it lives.
+class ActiveConnection {
+public:
+    ActiveConnection(CupsHandOver& handOver, CupsConnection& connection) : handOver_(handOver) {
+        std::lock_guard<std::mutex> lock(handOver_.activeLock_);
+        handOver_.active_ = &connection;
+        if (handOver_.aborted_)
+            connection.Interrupt();
+    }
+    ~ActiveConnection() {
+        std::lock_guard<std::mutex> lock(handOver_.activeLock_);
+        handOver_.active_ = nullptr;
+    }
+    ActiveConnection(const ActiveConnection&) = delete;
+    ActiveConnection& operator=(const ActiveConnection&) = delete;
+
+private:
+    CupsHandOver& handOver_;
+};
+
+void CupsHandOver::SetStepHook(std::function<void(Step)> hook) {
+    stepHook() = std::move(hook);
+}
+
+CupsHandOver::CupsHandOver(HandOverOrder order) : order_(std::move(order)) {}
+
+void CupsHandOver::Run(const std::function<bool()>& keepGoing) {
+    const ThreadSettings settings;
+    std::exception_ptr failure;
+    std::mutex doneLock;
+    std::condition_variable doneChanged;
+    bool done = false;
+    std::thread worker([&] {
+        settings.Apply();
+        try {
+            work();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        std::lock_guard<std::mutex> lock(doneLock);
+        done = true;
+        doneChanged.notify_one();
+    });
+    // The worker must end before anything it uses goes, also when keepGoing throws.
+    struct Join {
+        CupsHandOver& handOver;
+        std::thread& worker;
+        ~Join() {
+            if (std::uncaught_exceptions() > 0)
+                handOver.abort();
+            worker.join();
+        }
+    } join{*this, worker};
+    std::unique_lock<std::mutex> lock(doneLock);
+    while (!done) {
+        lock.unlock();
+        if (!aborted_ && (SignalArrived() || !keepGoing()))
+            abort();
+        lock.lock();
+        doneChanged.wait_for(lock, messageCheck, [&] { return done; });
+    }
+    lock.unlock();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void CupsHandOver::abort() {
+    aborted_ = true;
+    std::lock_guard<std::mutex> lock(activeLock_);
+    if (active_)
+        active_->Interrupt();
+}
+
+void CupsHandOver::work() {
+    CupsConnection connection(handOverLimitSeconds);
+    int job = 0;
+    {
+        const ActiveConnection active(*this, connection);
+        cancelAbandoned(connection);
+        job = createJob(order_);
+        if (job == 0) {
+            trouble_ = lastError();
+            connection.ThrowIfTimedOut();
+            if (aborted_)
+                aborted();
+            refused(trouble_);
+        }
+        reached(Step::JobCreated);
+        send(connection, job);
+    }
+    if (aborted_) {
+        cancel(job);
+        aborted();
+    }
+    if (connection.TimedOut()) {
+        cancel(job);
+        connection.ThrowIfTimedOut();
+    }
+    // Once the service has said it holds the page, the page is the service's.
+    if (accepted_)
+        return;
+    std::string why;
+    switch (stateOnceAnswered(job, why)) {
+    case JobState::Held:
+        return;
+    case JobState::Incomplete:
+        cancel(job);
+        refused(trouble_.empty() ? why : trouble_);
+    case JobState::Gone:
+        refused(trouble_.empty() ? why : trouble_);
+    case JobState::NoAnswer:
+        if (aborted_) {
+            cancel(job);
+            aborted();
+        }
+        abandon(order_.queue, job);
+        throw EPrinter("The print service did not answer within " +
+                       std::to_string(handOverLimitSeconds) + " seconds.");
+    }
+}
+
+// Sends the document; the first failure's words stay in trouble_.
+void CupsHandOver::send(CupsConnection& connection, int job) {
+    http_t* http = connection.Http();
+    const char* queue = order_.queue.c_str();
+    if (cupsStartDocument(http, queue, job, order_.title.c_str(), CUPS_FORMAT_PDF, 1) !=
+        HTTP_STATUS_CONTINUE) {
+        trouble_ = lastError();
+        return;
+    }
+    reached(Step::DocumentStarted);
+    const QByteArray& pdf = order_.pdf;
+    for (qsizetype sent = 0; sent < pdf.size(); sent += chunkBytes) {
+        if (aborted_)
+            return;
+        const qsizetype n = std::min(chunkBytes, pdf.size() - sent);
+        if (cupsWriteRequestData(http, pdf.constData() + sent, size_t(n)) != HTTP_STATUS_CONTINUE) {
+            // The service's answer, where it gave one, says why better than the write.
+            trouble_ = lastError();
+            if (cupsFinishDocument(http, queue) > IPP_STATUS_OK_EVENTS_COMPLETE &&
+                cupsLastError() < IPP_STATUS_ERROR_INTERNAL)
+                trouble_ = lastError();
+            return;
+        }
+    }
+    reached(Step::DataSent);
+    // An answer read from the service, not a status libcups kept from an earlier request
+    // when the connection broke.
+    const std::string resource = "/printers/" + order_.queue;
+    ipp_t* answer = cupsGetResponse(http, resource.c_str());
+    accepted_ = answer && ippGetStatusCode(answer) <= IPP_STATUS_OK_EVENTS_COMPLETE;
+    if (!accepted_)
+        trouble_ = lastError();
+    ippDelete(answer);
+}
+
+// The job's state as the service tells it on a connection of its own, asked again
+// while the service cannot be reached, up to the hand-over's time limit.
+CupsHandOver::JobState CupsHandOver::stateOnceAnswered(int job, std::string& why) {
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::seconds(handOverLimitSeconds);
+    while (!aborted_) {
+        try {
+            CupsConnection fresh(handOverLimitSeconds);
+            const ActiveConnection active(*this, fresh);
+            http_t* http = fresh.Http();
+            ipp_t* request = jobRequest(IPP_OP_GET_JOB_ATTRIBUTES, order_.queue);
+            ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", job);
+            static const char* const wanted[] = {"job-state", "job-state-reasons",
+                                                 "number-of-documents"};
+            ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
+                          int(std::size(wanted)), nullptr, wanted);
+            ipp_t* response = cupsDoRequest(http, request, "/");
+            if (fresh.TimedOut()) {
+                ippDelete(response);
+                return JobState::NoAnswer;
+            }
+            if (response && answered()) {
+                const JobState state = stateIn(response, why);
+                ippDelete(response);
+                return state;
+            }
+            ippDelete(response);
+            if (cupsLastError() < IPP_STATUS_ERROR_INTERNAL) {
+                why = cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND ? "the job is not known"
+                                                                    : lastError();
+                return JobState::Gone;
+            }
+        } catch (const EOSError&) {
+            // Not running at the moment: it may be on its way back.
+        }
+        if (std::chrono::steady_clock::now() >= deadline)
+            return JobState::NoAnswer;
+        std::this_thread::sleep_for(retryInterval);
+    }
+    return JobState::NoAnswer;
+}
+
+CupsHandOver::JobState CupsHandOver::stateIn(ipp_t* response, std::string& why) {
+    ipp_attribute_t* state = ippFindAttribute(response, "job-state", IPP_TAG_ENUM);
+    const int value = state ? ippGetInteger(state, 0) : 0;
+    if (value == IPP_JSTATE_CANCELED)
+        return why = "the job was cancelled", JobState::Gone;
+    if (value == IPP_JSTATE_ABORTED)
+        return why = "the job was aborted", JobState::Gone;
+    if (value < IPP_JSTATE_PENDING || value > IPP_JSTATE_COMPLETED)
+        return why = "the job is not known", JobState::Gone;
+    ipp_attribute_t* documents = ippFindAttribute(response, "number-of-documents", IPP_TAG_INTEGER);
+    bool incoming = documents && ippGetInteger(documents, 0) == 0;
+    if (ipp_attribute_t* reasons = ippFindAttribute(response, "job-state-reasons", IPP_TAG_KEYWORD))
+        for (int i = 0; i < ippGetCount(reasons); ++i)
+            incoming = incoming || std::string(ippGetString(reasons, i, nullptr)) == "job-incoming";
+    if (incoming)
+        return why = "the document did not arrive whole", JobState::Incomplete;
+    return JobState::Held;
+}
+
+// Cancels a job we made that must not print; where the service does not answer soon,
+// once it answers again.
+void CupsHandOver::cancel(int job) {
+    try {
+        CupsConnection cleanUp(cancelLimitSeconds);
+        // Done, or nothing left to cancel (the service's own refusal).
+        if (cupsCancelJob2(cleanUp.Http(), order_.queue.c_str(), job, 0) != 0 ||
+            cupsLastError() < IPP_STATUS_ERROR_INTERNAL)
+            return;
+    } catch (const EOSError&) {
+        // Not running: it is cancelled when the service is back.
+    }
+    abandon(order_.queue, job);
+}

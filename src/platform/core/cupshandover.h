@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QByteArray>
+#include <atomic>
+#include <cups/ipp.h>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+class CupsConnection;
+
+// What one document for a CUPS queue needs to reach the service.
+struct HandOverOrder {
+    std::string queue;
+    std::string title;
+    std::vector<std::pair<std::string, std::string>> options;
+    QByteArray pdf;
+};
+
+// The hand-over of one document, on a thread of its own with connections of its own,
+// while the calling thread goes on handling its messages through keepGoing.
+//
+// A page the service accepted, or holds once the hand-over ends, is reported as
+// printed, even when an answer on the way was lost; only a job known to be incomplete
+// is cancelled. Where the answer to the document is lost, the job's state is asked on a
+// fresh connection once the service answers again, before anything is decided.
+class CupsHandOver {
+public:
+    explicit CupsHandOver(HandOverOrder order);
+    // Returns once the service holds the page. Throws EPrinter when it does not, when
+    // the service stays silent for the time limit, or when keepGoing answers false or
+    // SIGTERM, SIGINT or SIGHUP arrives ("Printing aborted").
+    void Run(const std::function<bool()>& keepGoing);
+
+    // The steps of a hand-over, for tests that make the service fail at one of them.
+    // The hook runs on the hand-over's thread.
+    enum class Step { JobCreated, DocumentStarted, DataSent };
+    static void SetStepHook(std::function<void(Step)> hook);
+
+private:
+    enum class JobState { Held, Incomplete, Gone, NoAnswer };
+
+    void work();
+    void send(CupsConnection& connection, int job);
+    JobState stateOnceAnswered(int job, std::string& why);
+    static JobState stateIn(ipp_t* response, std::string& why);
+    void cancel(int job);
+    void abort();
+
+    HandOverOrder order_;
+    std::atomic<bool> aborted_{false};
+    std::mutex activeLock_;
+    CupsConnection* active_ = nullptr;
+    std::string trouble_;   // the first failure's words, read before any clean-up
+    bool accepted_ = false; // the service answered the document with success
+    friend class ActiveConnection;
+};
+
+// How long the hand-over of a document may wait without a byte from the service.
+constexpr int handOverLimitSeconds = 60;

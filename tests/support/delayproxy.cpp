@@ -1,0 +1,145 @@
+#include "delayproxy.h"
+
+#include <chrono>
+#include <deque>
+#include <fcntl.h>
+#include <list>
+#include <poll.h>
+#include <string>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+sockaddr_un addressOf(const QString& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray bytes = path.toLocal8Bit();
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", bytes.constData());
+    return address;
+}
+
+bool writeAll(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = write(fd, data, size);
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= std::size_t(n);
+    }
+    return true;
+}
+
+// One client and its connection to the service. A request starts with the first bytes
+// the client sends after the service has said something (or at the start); what the
+// client sends until the service speaks again belongs to it.
+struct Link {
+    int client = -1;
+    int service = -1;
+    struct Held {
+        Clock::time_point due;
+        std::string bytes;
+    };
+    std::deque<Held> held;
+    bool serviceSpoke = true;
+
+    ~Link() {
+        close(client);
+        close(service);
+    }
+};
+
+} // namespace
+
+DelayProxy::DelayProxy(const QString& target) : target_(target) {
+    const sockaddr_un address = addressOf(Socket());
+    listener_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (listener_ < 0 ||
+        bind(listener_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        listen(listener_, 16) != 0 || pipe2(wake_, O_CLOEXEC) != 0) {
+        failure_ = "the proxy cannot listen on " + Socket();
+        return;
+    }
+    thread_ = std::thread([this] { serve(); });
+}
+
+DelayProxy::~DelayProxy() {
+    if (thread_.joinable()) {
+        const char stop = 0;
+        writeAll(wake_[1], &stop, 1);
+        thread_.join();
+    }
+    for (int fd : {listener_, wake_[0], wake_[1]})
+        if (fd >= 0)
+            close(fd);
+}
+
+void DelayProxy::serve() {
+    std::list<Link> links;
+    const sockaddr_un service = addressOf(target_);
+    for (;;) {
+        std::vector<pollfd> fds{{wake_[0], POLLIN, 0}, {listener_, POLLIN, 0}};
+        int timeoutMs = -1;
+        const Clock::time_point now = Clock::now();
+        for (const Link& link : links) {
+            fds.push_back({link.client, POLLIN, 0});
+            fds.push_back({link.service, POLLIN, 0});
+            if (!link.held.empty()) {
+                const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                      link.held.front().due - now)
+                                      .count();
+                const int ms = int(std::max<long long>(0, wait));
+                timeoutMs = timeoutMs < 0 ? ms : std::min(timeoutMs, ms);
+            }
+        }
+        if (poll(fds.data(), fds.size(), timeoutMs) < 0)
+            continue;
+        if (fds[0].revents)
+            return;
+        if (fds[1].revents & POLLIN) {
+            Link& link = links.emplace_back();
+            link.client = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+            link.service = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            if (link.client < 0 ||
+                connect(link.service, reinterpret_cast<const sockaddr*>(&service),
+                        sizeof service) != 0)
+                links.pop_back();
+            continue; // the list changed: the poll entries no longer match
+        }
+        std::size_t i = 2;
+        for (auto it = links.begin(); it != links.end(); i += 2) {
+            Link& link = *it;
+            bool open = true;
+            char buffer[65536];
+            if (fds[i].revents) {
+                const ssize_t n = read(link.client, buffer, sizeof buffer);
+                if (n <= 0) {
+                    open = false; // what it still held never reaches the service
+                } else if (link.serviceSpoke || link.held.empty()) {
+                    const Clock::time_point due =
+                        link.serviceSpoke ? Clock::now() + std::chrono::milliseconds(delayMs_)
+                                          : Clock::now();
+                    link.held.push_back({due, std::string(buffer, std::size_t(n))});
+                    link.serviceSpoke = false;
+                } else {
+                    link.held.back().bytes.append(buffer, std::size_t(n));
+                }
+            }
+            if (open && fds[i + 1].revents) {
+                const ssize_t n = read(link.service, buffer, sizeof buffer);
+                open = n > 0 && writeAll(link.client, buffer, std::size_t(n));
+                link.serviceSpoke = true;
+            }
+            while (open && !link.held.empty() && link.held.front().due <= Clock::now()) {
+                open = writeAll(link.service, link.held.front().bytes.data(),
+                                link.held.front().bytes.size());
+                link.held.pop_front();
+            }
+            it = open ? std::next(it) : links.erase(it);
+        }
+    }
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+#include <atomic>
+#include <thread>
+
+// A Unix-socket proxy in front of a scheduler's socket that holds each request back for
+// a while before it passes it on: a slow print service, as its clients meet it. A
+// request whose client goes away while it is held never reaches the service. Answers
+// pass at once.
+class DelayProxy {
+public:
+    explicit DelayProxy(const QString& target);
+    ~DelayProxy();
+    DelayProxy(const DelayProxy&) = delete;
+    DelayProxy& operator=(const DelayProxy&) = delete;
+
+    // Empty when the proxy listens.
+    QString Failure() const { return failure_; }
+    QString Socket() const { return dir_.filePath("proxy.sock"); }
+    // For the requests that begin from now on.
+    void SetDelayMs(int ms) { delayMs_ = ms; }
+
+private:
+    void serve();
+
+    QTemporaryDir dir_;
+    QString target_;
+    QString failure_;
+    int listener_ = -1;
+    int wake_[2] = {-1, -1};
+    std::atomic<int> delayMs_{0};
+    std::thread thread_;
+};

@@ -1,0 +1,294 @@
+#include "delayproxy.h"
+#include "failure.h"
+#include "homefolder.h"
+#include "platform/core/cupshandover.h"
+#include "platform/core/printer.h"
+#include "printjob.h"
+#include "printservice.h"
+#include "prt.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QtTest>
+#include <atomic>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <thread>
+
+namespace {
+
+QString runJob() {
+    return FailureOf([] {
+        PrintCookieSheet(48, 48, "Cookies Across = 2", "Cookies Down = 3", "3.000", "3.000", 0,
+                         true);
+    });
+}
+
+// The PDF printer's folder emptied once earlier jobs are done: a restarted scheduler
+// numbers its jobs afresh and its printer names files after them.
+void clearPages() {
+    print_service::WaitForPdfs(0);
+    for (const QString& pdf : print_service::WaitForPdfs(0, 0))
+        QFile::remove(pdf);
+}
+
+int pagesAfterJobs(int expected, int timeoutMs = 15000) {
+    return print_service::WaitForPdfs(expected, timeoutMs).size();
+}
+
+int accessLogCount(const QString& operation) {
+    QFile log(print_service::AccessLog());
+    if (!log.open(QIODevice::ReadOnly))
+        return -1;
+    return QString::fromLatin1(log.readAll()).count(" " + operation + " ");
+}
+
+QString sheetCommand() {
+    return QCoreApplication::applicationDirPath() + "/../lanternfold-sheet";
+}
+
+bool newLog(const QByteArray& log) {
+    return log.startsWith("LanternfoldPDF\r\n") && log.endsWith("Printing done.\r\n");
+}
+
+// The sheet command as a process of its own.
+struct SheetRun {
+    QProcess process;
+
+    SheetRun(const QString& home, const QString& server) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", home);
+        env.insert("CUPS_SERVER", server);
+        process.setProcessEnvironment(env);
+        process.start(sheetCommand(), QStringList());
+    }
+    // "status N", or "signal N" when a signal ended it.
+    QString finish() {
+        process.waitForFinished(120000);
+        return QString(process.exitStatus() == QProcess::CrashExit ? "signal %1" : "status %1")
+            .arg(process.exitCode());
+    }
+    QString errors() { return QString::fromUtf8(process.readAllStandardError()); }
+};
+
+} // namespace
+
+// The hand-over of a page to the real scheduler when answers are lost, when the service
+// is slow, when signals arrive, and when several jobs share a home folder.
+class TestHandOverCups : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        REQUIRE_PRINT_SERVICE();
+        CreateTagKinds();
+    }
+    void init();
+    void cleanup();
+    void lostAnswer_data();
+    void lostAnswer();
+    void slowService_data();
+    void slowService();
+    void signalDuringTheHandOver_data();
+    void signalDuringTheHandOver();
+    void jobsSharingAHome();
+    void runningWritersTemporaryLogIsKept();
+    void homeThatIsNotUtf8();
+
+private:
+    std::unique_ptr<TestHome> home_;
+};
+
+void TestHandOverCups::init() {
+    print_service::InstallCupsPrinter(print_service::WithPdfPrinter);
+    home_ = std::make_unique<TestHome>();
+}
+
+void TestHandOverCups::cleanup() {
+    CupsHandOver::SetStepHook({});
+    print_service::Thaw();
+    if (print_service::UnavailableReason().isEmpty() && print_service::ActiveJobs("") < 0)
+        print_service::Restart();
+    SetPrinter(nullptr);
+    home_.reset();
+}
+
+void TestHandOverCups::lostAnswer_data() {
+    QTest::addColumn<int>("step");
+    QTest::addColumn<int>("afterMs");
+    using Step = CupsHandOver::Step;
+    QTest::newRow("once the job exists") << int(Step::JobCreated) << 0;
+    QTest::newRow("once the document started") << int(Step::DocumentStarted) << 0;
+    QTest::newRow("at the last byte") << int(Step::DataSent) << 0;
+    QTest::newRow("5 ms after the last byte") << int(Step::DataSent) << 5;
+    QTest::newRow("50 ms after the last byte") << int(Step::DataSent) << 50;
+    QTest::newRow("300 ms after the last byte") << int(Step::DataSent) << 300;
+}
+
+// The scheduler killed at one point of the hand-over and started again while the job
+// waits: the page arrived and the job said so, or no page arrived and it failed.
+void TestHandOverCups::lostAnswer() {
+    QFETCH(int, step);
+    QFETCH(int, afterMs);
+    clearPages();
+    home_->writeLog(previousLog);
+    std::atomic<bool> killed{false};
+    CupsHandOver::SetStepHook([&](CupsHandOver::Step reached) {
+        if (int(reached) != step)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(afterMs));
+        killed = print_service::Kill();
+    });
+    bool restarted = false;
+    Printer().SetOnAbortCheck([&] {
+        if (killed && !restarted)
+            restarted = print_service::Restart();
+        return true;
+    });
+    const QString failure = runJob();
+    CupsHandOver::SetStepHook({});
+    QVERIFY(killed);
+    QVERIFY(restarted);
+    const int pages = pagesAfterJobs(1, failure.isEmpty() ? 15000 : 3000);
+    if (failure.isEmpty()) {
+        QVERIFY2(newLog(home_->readLog()), home_->readLog().constData());
+        QCOMPARE(pages, 1);
+    } else {
+        QVERIFY2(failure.startsWith("The print service did not take the document: "),
+                 qPrintable(failure));
+        QCOMPARE(home_->readLog(), previousLog);
+        QCOMPARE(pages, 0);
+    }
+    QCOMPARE(print_service::ActiveJobs(print_service::printerName), 0);
+
+    // The next Print adds one page, and only one.
+    Printer().SetOnAbortCheck({});
+    print_service::InstallCupsPrinter(print_service::WithPdfPrinter);
+    QCOMPARE(runJob(), QString());
+    QCOMPARE(pagesAfterJobs(pages + 2, 5000), pages + 1);
+}
+
+void TestHandOverCups::slowService_data() {
+    QTest::addColumn<int>("metricsDelayMs");  // each request of the metrics read
+    QTest::addColumn<int>("handOverDelayMs"); // each request of the hand-over
+    QTest::addColumn<QString>("message");     // empty: printed
+    QTest::newRow("at once") << 0 << 0 << QString();
+    QTest::newRow("3 s an answer") << 3000 << 3000 << QString();
+    QTest::newRow("9 s an answer") << 9000 << 9000 << QString();
+    QTest::newRow("11 s silent on the metrics")
+        << 11000 << 0 << "The print service did not answer within 10 seconds.";
+    QTest::newRow("61 s silent on the hand-over")
+        << 0 << 61000 << "The print service did not answer within 60 seconds.";
+}
+
+// Through a proxy that holds every request back: each wait has its own limit.
+void TestHandOverCups::slowService() {
+    QFETCH(int, metricsDelayMs);
+    QFETCH(int, handOverDelayMs);
+    QFETCH(QString, message);
+    clearPages();
+    home_->writeLog(previousLog);
+    DelayProxy proxy(print_service::Socket(print_service::WithPdfPrinter));
+    QCOMPARE(proxy.Failure(), QString());
+    print_service::UseSocket(proxy.Socket());
+    SetPrinter(nullptr);
+    ReadPrinterMetrics(); // the printer list, before the service slows down
+    proxy.SetDelayMs(metricsDelayMs);
+    Printer().SetOnAbortCheck([&] { return proxy.SetDelayMs(handOverDelayMs), true; });
+    const int createsBefore = accessLogCount("Create-Job");
+
+    const QString failure = runJob();
+    QCOMPARE(failure, message);
+    const int pages = pagesAfterJobs(1, message.isEmpty() ? 15000 : 3000);
+    if (message.isEmpty()) {
+        QVERIFY(newLog(home_->readLog()));
+        QCOMPARE(pages, 1);
+    } else {
+        QCOMPARE(home_->readLog(), previousLog);
+        QCOMPARE(pages, 0);
+        // A request held back past the limit never reached the service.
+        QCOMPARE(accessLogCount("Create-Job"), createsBefore);
+    }
+    print_service::Use(print_service::WithPdfPrinter);
+    QCOMPARE(print_service::ActiveJobs(print_service::printerName), 0);
+}
+
+void TestHandOverCups::signalDuringTheHandOver_data() {
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGTERM") << SIGTERM;
+    QTest::newRow("SIGINT") << SIGINT;
+    QTest::newRow("SIGHUP") << SIGHUP;
+}
+
+// The sheet command signalled once its job exists: it cancels that job and ends by the
+// signal, leaving the earlier log as it was.
+void TestHandOverCups::signalDuringTheHandOver() {
+    QFETCH(int, signal);
+    clearPages();
+    home_->writeLog(previousLog);
+    DelayProxy proxy(print_service::Socket(print_service::WithPdfPrinter));
+    QCOMPARE(proxy.Failure(), QString());
+    proxy.SetDelayMs(500);
+    const int createsBefore = accessLogCount("Create-Job");
+    SheetRun sheet(home_->path(), proxy.Socket());
+
+    QTRY_VERIFY_WITH_TIMEOUT(accessLogCount("Create-Job") > createsBefore, 30000);
+    QCOMPARE(::kill(pid_t(sheet.process.processId()), signal), 0);
+    QCOMPARE(sheet.finish(), QString("signal %1").arg(signal));
+    QCOMPARE(home_->readLog(), previousLog);
+    QCOMPARE(print_service::ActiveJobs(print_service::printerName), 0);
+    QCOMPARE(pagesAfterJobs(1, 3000), 0);
+    QCOMPARE(home_->strayFiles(), QStringList());
+}
+
+// Two sheet commands at once, again and again, with one home: every job prints and
+// every log is whole.
+void TestHandOverCups::jobsSharingAHome() {
+    clearPages();
+    constexpr int rounds = 8;
+    for (int round = 0; round < rounds; ++round) {
+        SheetRun first(home_->path(), print_service::Socket(print_service::WithPdfPrinter));
+        SheetRun second(home_->path(), print_service::Socket(print_service::WithPdfPrinter));
+        QCOMPARE(first.finish(), QString("status 0"));
+        QCOMPARE(second.finish(), QString("status 0"));
+        QVERIFY2(first.errors().isEmpty() && second.errors().isEmpty(),
+                 qPrintable(first.errors() + second.errors()));
+        QVERIFY(newLog(home_->readLog()));
+        QCOMPARE(home_->strayFiles(), QStringList());
+    }
+    QCOMPARE(pagesAfterJobs(2 * rounds), 2 * rounds);
+}
+
+// A temporary log that its writer still holds open is not a leftover.
+void TestHandOverCups::runningWritersTemporaryLogIsKept() {
+    const QString other = home_->logPath() + ".Ab12Cd";
+    QFile temporary(other);
+    QVERIFY(temporary.open(QIODevice::WriteOnly));
+    QCOMPARE(flock(temporary.handle(), LOCK_EX), 0);
+    QCOMPARE(runJob(), QString());
+    QVERIFY(QFile::exists(other));
+    temporary.close();
+    QCOMPARE(runJob(), QString());
+    QVERIFY(!QFile::exists(other));
+}
+
+// The home folder's name is used as the bytes the system gave.
+void TestHandOverCups::homeThatIsNotUtf8() {
+    const QByteArray home = QFile::encodeName(home_->path()) + "/with space \xff\xfe";
+    QCOMPARE(::mkdir(home.constData(), 0755), 0);
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", home + "/");
+    const QString failure = runJob();
+    qputenv("HOME", oldHome);
+    QCOMPARE(failure, QString());
+    QFile log;
+    const int fd = ::open((home + "/_~PrtCookies.Txt").constData(), O_RDONLY);
+    QVERIFY(fd >= 0);
+    QVERIFY(log.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle));
+    QVERIFY(newLog(log.readAll()));
+}
+
+QTEST_MAIN(TestHandOverCups)
+#include "tst_handover_cups.moc"
