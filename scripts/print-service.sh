@@ -2,13 +2,16 @@
 # A private CUPS scheduler for the tests and for `make run`.
 #
 #   print-service.sh start DIR [--empty] [--name NAME] [--out FOLDER]
-#                              [--log-requests] [--keep-documents]
+#                              [--log-requests] [--keep-documents] [--auth PORT]
 #                                          start cupsd on DIR/cups.sock; without
 #                                          --empty it gets one PDF printer, its
 #                                          default (LanternfoldPDF, or NAME), whose
 #                                          sheets land in DIR/out (or FOLDER); every
 #                                          request in DIR/log/access_log, every job's
-#                                          document kept in DIR/spool
+#                                          document kept in DIR/spool; with --auth
+#                                          also on 127.0.0.1:PORT, where jobs need
+#                                          a password (Basic, through PAM) and
+#                                          encryption
 #   print-service.sh stop DIR              stop it and remove its printer's settings
 #   print-service.sh add-pdf DIR [NAME [PPD]]
 #                                          add a PDF printer (default name LanternfoldPDF,
@@ -39,8 +42,20 @@ write_config() {
     chmod 710 "$dir/spool"
     chmod 1777 "$dir/spool/tmp"
     chgrp lp "$dir/spool" 2>/dev/null || true
+    local listen_tcp="" auth_policy="" auth_type=None
+    if [ -n "$auth_port" ]; then
+        listen_tcp="Listen 127.0.0.1:$auth_port"
+        auth_type=Basic
+        auth_policy="  <Limit Create-Job Print-Job Send-Document Release-Job Cancel-Job Hold-Job>
+    AuthType Basic
+    Require valid-user
+    Encryption Required
+    Order deny,allow
+  </Limit>"
+    fi
     cat >"$dir/cupsd.conf" <<CONF
 Listen $dir/cups.sock
+$listen_tcp
 LogLevel warn
 MaxLogSize 0
 AccessLogLevel $access_level
@@ -48,7 +63,7 @@ PreserveJobFiles $keep_documents
 WebInterface No
 Browsing No
 BrowseLocalProtocols none
-DefaultAuthType None
+DefaultAuthType $auth_type
 <Location />
   Order allow,deny
   Allow all
@@ -58,6 +73,7 @@ DefaultAuthType None
   Allow all
 </Location>
 <Policy default>
+$auth_policy
   <Limit All>
     Order deny,allow
   </Limit>
@@ -103,6 +119,7 @@ start)
     name=$PRINTER_NAME
     access_level=actions
     keep_documents=No
+    auth_port=""
     while [ $# -gt 0 ]; do
         case $1 in
         --empty) empty=true ;;
@@ -110,6 +127,7 @@ start)
         --out) out=$2; shift ;;
         --log-requests) access_level=all ;;
         --keep-documents) keep_documents=Yes ;;
+        --auth) auth_port=$2; shift ;;
         *) echo "print-service: unknown option $1" >&2; exit 2 ;;
         esac
         shift
@@ -122,6 +140,8 @@ start)
     wait_for_socket
     if ! $empty; then
         mkdir -p "$out"
+        # cups-pdf writes as the job's user, who is not root where the service asks who prints.
+        [ -z "$auth_port" ] || chmod 1777 "$out"
         add_pdf "$name"
         CUPS_SERVER="$dir/cups.sock" lpadmin -d "$name"
     fi

@@ -8,7 +8,6 @@
 #include "printjob.h"
 #include "prt.h"
 
-#include <QCloseEvent>
 #include <QIcon>
 #include <QPainter>
 #include <QResizeEvent>
@@ -16,7 +15,6 @@
 #include <QSvgRenderer>
 #include <QTextBlock>
 #include <QtMath>
-#include <utility>
 
 TForm1* Form1 = nullptr;
 
@@ -195,15 +193,6 @@ void TForm1::resizeEvent(QResizeEvent* event) {
     StatusBar1->setGeometry(0, height() - statusBarHeight, width(), statusBarHeight);
 }
 
-void TForm1::closeEvent(QCloseEvent* event) {
-    if (Printer().Printing()) {
-        closeAfterJob_ = true;
-        event->ignore();
-        return;
-    }
-    QWidget::closeEvent(event);
-}
-
 void TForm1::FormCreate(QObject*) {
     RandSeed(std::uint32_t(UtcMillisecondsOfDay()));
     CreateTagKinds();
@@ -271,15 +260,6 @@ void TForm1::PrintButtonClick(QObject*) {
     // The whole window, not the panel alone: where the hidden controls were must be
     // painted too before a slow print service holds the job up.
     repaint();
-    // A close asked for during the job is carried out once it has ended, also when it
-    // failed (after its error box).
-    struct CloseAfterJob {
-        TForm1& form;
-        ~CloseAfterJob() {
-            if (std::exchange(form.closeAfterJob_, false))
-                QMetaObject::invokeMethod(&form, &QWidget::close, Qt::QueuedConnection);
-        }
-    } closeAfterJob{*this};
     PrintCookieSheet(std::int16_t(WUpDown->Position()), std::int16_t(HUpDown->Position()),
                      TagsAcrossEdit->text().toStdString(), TagsDownEdit->text().toStdString(),
                      WEdit->text().toStdString(), HEdit->text().toStdString(),

@@ -54,8 +54,6 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    // A close while a sheet is handed to the print service waits for the job's end.
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     void createControls();
@@ -66,7 +64,6 @@ private:
 
     std::unique_ptr<TPrinterSetupDialog> printerSetupDialog_;
     std::unique_ptr<TColorDialog> colorDialog_;
-    bool closeAfterJob_ = false;
 };
 
 extern TForm1* Form1;

@@ -1,10 +1,13 @@
 #include "fc1.h"
+#include "platform/core/passwordprompt.h"
 #include "platform/core/printer.h"
 #include "platform/widgets/application.h"
+#include "platform/widgets/dialogs.h"
 
 int main(int argc, char* argv[]) {
     Application().Initialize(argc, argv);
     Printer().SetOnAbortCheck(KeepWindowResponsive);
+    SetPasswordPrompt(AskPrintServicePassword);
     Application().CreateForm(Form1);
     return Application().Run();
 }

@@ -3,6 +3,8 @@
 #   DIR/pdf      a scheduler with the PDF printer LanternfoldPDF
 #   DIR/empty    a scheduler without printers
 #   DIR/stopped  a scheduler that was started and stopped again
+#   DIR/auth     a scheduler with the PDF printer LanternfoldAuth that asks for a password
+#                on 127.0.0.1:PORT (DIR/auth/port), for the local user lanternfold-auth
 # Where they cannot run, DIR/unavailable says why and the tests that need them skip.
 set -uo pipefail
 cmd=$1
@@ -10,7 +12,18 @@ dir=$2
 service="$(dirname "$0")/../scripts/print-service.sh"
 
 stop_all() {
-    for s in pdf empty stopped; do "$service" stop "$dir/$s" >/dev/null 2>&1; done
+    for s in pdf empty stopped auth; do "$service" stop "$dir/$s" >/dev/null 2>&1; done
+}
+
+# A port of its own for each build tree, so that two trees' suites can run at once.
+start_auth() {
+    local port=$((20000 + 0x$(echo -n "$dir" | md5sum | cut -c1-4) % 20000))
+    if ! id lanternfold-auth >/dev/null 2>&1; then
+        useradd -M -s /usr/sbin/nologin lanternfold-auth || return 1
+    fi
+    echo 'lanternfold-auth:Cookie-Pass-1' | chpasswd || return 1
+    "$service" start "$dir/auth" --auth "$port" --name LanternfoldAuth || return 1
+    echo "$port" >"$dir/auth/port"
 }
 
 case $cmd in
@@ -30,6 +43,7 @@ start)
             reason="the private CUPS scheduler did not start"
         fi
         "$service" stop "$dir/stopped"
+        start_auth || echo "the scheduler that asks for a password did not start" >"$dir/auth-unavailable"
     fi
     if [ -n "$reason" ]; then
         echo "$reason" >"$dir/unavailable"

@@ -200,6 +200,8 @@ void TestHandOverCups::slowService() {
     const int createsBefore = accessLogCount("Create-Job");
 
     const QString failure = runJob();
+    proxy.SetDelayMs(0);
+    print_service::Use(print_service::WithPdfPrinter);
     QCOMPARE(failure, message);
     const int pages = pagesAfterJobs(1, message.isEmpty() ? 15000 : 3000);
     if (message.isEmpty()) {
@@ -211,7 +213,6 @@ void TestHandOverCups::slowService() {
         // A request held back past the limit never reached the service.
         QCOMPARE(accessLogCount("Create-Job"), createsBefore);
     }
-    print_service::Use(print_service::WithPdfPrinter);
     QCOMPARE(print_service::ActiveJobs(print_service::printerName), 0);
 }
 

@@ -57,6 +57,7 @@ private slots:
     void files_data();
     void files();
     void printsWithTheWindowsLog();
+    void outputNameThatIsNotUtf8();
 };
 
 void TestSheet::options_data() {
@@ -193,6 +194,23 @@ void TestSheet::printsWithTheWindowsLog() {
                             "Printing done."};
     QCOMPARE(home.readLog(), (lines.join("\r\n") + "\r\n").toUtf8());
     QCOMPARE(print_service::WaitForPdfs(pdfsBefore + 1).size(), pdfsBefore + 1);
+}
+
+// A name Qt cannot hold as it was given is refused, and nothing is written under another.
+void TestSheet::outputNameThatIsNotUtf8() {
+    const QTemporaryDir folder;
+    QProcess process;
+    process.setProcessEnvironment(noDisplay());
+    process.setWorkingDirectory(folder.path());
+    process.start("bash", {"-c", R"sh(exec "$0" --output "$(printf 'sheet \377.pdf')")sh",
+                           QCoreApplication::applicationDirPath() + "/../lanternfold-sheet"});
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitCode(), 2);
+    const QByteArray said = process.readAllStandardError();
+    QVERIFY2(said.startsWith("lanternfold-sheet: --output sheet \xff.pdf: a file name must be "
+                             "UTF-8\n"),
+             said.constData());
+    QCOMPARE(QDir(folder.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestSheet)

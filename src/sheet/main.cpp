@@ -4,6 +4,7 @@
 #include "platform/core/graphics.h"
 #include "sheetjob.h"
 
+#include <QByteArray>
 #include <QColor>
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -60,6 +61,21 @@ SheetOptions optionsOf(const QCommandLineParser& parser) {
     return options;
 }
 
+// Qt reads the arguments as UTF-8 and puts U+FFFD where they are not: a file name so
+// changed would be another file. Where value came from such an argument, it is refused
+// with the name as it was given.
+void refuseChangedName(int argc, char** argv, const QString& option, const QString& value) {
+    const QByteArray prefix = "--" + option.toLatin1() + "=";
+    for (int i = 1; i < argc; ++i) {
+        QByteArray given = argv[i];
+        if (given.startsWith(prefix))
+            given = given.mid(prefix.size());
+        if (QString::fromLocal8Bit(given) == value && value.toLocal8Bit() != given)
+            throw UsageError("--" + option.toStdString() + " " + given.toStdString() +
+                             ": a file name must be UTF-8");
+    }
+}
+
 void addOptions(QCommandLineParser& parser) {
     parser.setApplicationDescription(
         "Prints a sheet of fortune-cookie templates, as Lanternfold's window does, or "
@@ -98,6 +114,7 @@ int main(int argc, char* argv[]) {
             parser.showHelp(0);
         if (parser.isSet("version"))
             parser.showVersion();
+        refuseChangedName(argc, argv, "output", parser.value("output"));
         const SheetOptions options = optionsOf(parser);
         if (options.listPrinters) {
             for (const std::string& line : PrinterList())

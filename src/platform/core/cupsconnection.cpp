@@ -11,6 +11,7 @@
 namespace {
 
 constexpr int connectTimeoutMs = 5000;
+constexpr double giveUpSeconds = 0.001;
 
 CupsConnection*& innermost() {
     thread_local CupsConnection* connection = nullptr;
@@ -109,9 +110,11 @@ http_t* CupsConnection::Http() {
     return http_;
 }
 
-int CupsConnection::onSilence(http_t*, void* self) {
+int CupsConnection::onSilence(http_t* http, void* self) {
     auto& connection = *static_cast<CupsConnection*>(self);
     connection.timedOut_ = !connection.Interrupted();
+    // What libcups still asks on this connection after the limit fails at once too.
+    httpSetTimeout(http, giveUpSeconds, onSilence, self);
     return 0;
 }
 

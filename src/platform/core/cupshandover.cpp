@@ -9,7 +9,10 @@
 #include <condition_variable>
 #include <cups/cups.h>
 #include <exception>
+#include <fcntl.h>
+#include <optional>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -19,6 +22,7 @@ constexpr qsizetype chunkBytes = 64 * 1024;
 constexpr std::chrono::milliseconds messageCheck(5);
 // How often a service that cannot be reached is tried again after it lost an answer.
 constexpr std::chrono::milliseconds retryInterval(100);
+constexpr int releaseTries = 2;
 // A clean-up is short: a service that does not answer it soon gets it later.
 constexpr int cancelLimitSeconds = 3;
 
@@ -66,6 +70,15 @@ std::string lastError() {
     return text && *text ? text : ippErrorString(cupsLastError());
 }
 
+// Where libcups asks for a password when nobody else does.
+bool hasTerminal() {
+    const int tty = open("/dev/tty", O_RDWR | O_CLOEXEC);
+    if (tty < 0)
+        return false;
+    close(tty);
+    return true;
+}
+
 bool answered() {
     return cupsLastError() <= IPP_STATUS_OK_EVENTS_COMPLETE;
 }
@@ -93,6 +106,9 @@ int createJob(const HandOverOrder& order) {
     ipp_t* request = jobRequest(IPP_OP_CREATE_JOB, order.queue);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr,
                  order.title.c_str());
+    // Held until the service has said it has the whole document: a page whose answer
+    // is lost on the way cannot print behind our back.
+    ippAddString(request, IPP_TAG_JOB, IPP_TAG_KEYWORD, "job-hold-until", nullptr, "indefinite");
     cups_option_t* options = nullptr;
     int count = 0;
     for (const auto& [name, value] : order.options)
@@ -107,6 +123,11 @@ int createJob(const HandOverOrder& order) {
     }
     ippDelete(response);
     return job;
+}
+
+PasswordPrompt& passwordPrompt() {
+    static PasswordPrompt prompt;
+    return prompt;
 }
 
 // The settings of libcups that each thread keeps for itself.
@@ -146,6 +167,10 @@ private:
     CupsHandOver& handOver_;
 };
 
+void SetPasswordPrompt(PasswordPrompt prompt) {
+    passwordPrompt() = std::move(prompt);
+}
+
 void CupsHandOver::SetStepHook(std::function<void(Step)> hook) {
     stepHook() = std::move(hook);
 }
@@ -160,6 +185,8 @@ void CupsHandOver::Run(const std::function<bool()>& keepGoing) {
     bool done = false;
     std::thread worker([&] {
         settings.Apply();
+        if (passwordPrompt())
+            cupsSetPasswordCB2(onPassword, this);
         try {
             work();
         } catch (...) {
@@ -184,6 +211,7 @@ void CupsHandOver::Run(const std::function<bool()>& keepGoing) {
         lock.unlock();
         if (!aborted_ && (SignalArrived() || !keepGoing()))
             abort();
+        answerQuestion();
         lock.lock();
         doneChanged.wait_for(lock, messageCheck, [&] { return done; });
     }
@@ -194,9 +222,47 @@ void CupsHandOver::Run(const std::function<bool()>& keepGoing) {
 
 void CupsHandOver::abort() {
     aborted_ = true;
-    std::lock_guard<std::mutex> lock(activeLock_);
-    if (active_)
-        active_->Interrupt();
+    {
+        std::lock_guard<std::mutex> lock(activeLock_);
+        if (active_)
+            active_->Interrupt();
+    }
+    std::lock_guard<std::mutex> lock(questionLock_);
+    questionChanged_.notify_all();
+}
+
+// libcups asks on the hand-over's thread; the user is asked on this one.
+const char* CupsHandOver::onPassword(const char* prompt, http_t*, const char*, const char*,
+                                     void* self) {
+    auto& handOver = *static_cast<CupsHandOver*>(self);
+    Question& question = handOver.question_;
+    std::unique_lock<std::mutex> lock(handOver.questionLock_);
+    question.asked = true;
+    question.prompt = prompt;
+    question.user = cupsUser();
+    handOver.questionChanged_.wait(lock, [&] { return !question.asked || handOver.aborted_; });
+    if (question.asked || question.declined)
+        return nullptr;
+    // libcups sends the user name it holds once the password is given.
+    cupsSetUser(question.user.c_str());
+    return question.password.c_str();
+}
+
+void CupsHandOver::answerQuestion() {
+    Question asked;
+    {
+        std::lock_guard<std::mutex> lock(questionLock_);
+        if (!question_.asked)
+            return;
+        asked = question_;
+    }
+    const bool given = passwordPrompt()(asked.prompt, asked.user, asked.password);
+    std::lock_guard<std::mutex> lock(questionLock_);
+    question_.asked = false;
+    question_.declined = !given;
+    question_.user = asked.user;
+    question_.password = asked.password;
+    questionChanged_.notify_all();
 }
 
 void CupsHandOver::work() {
@@ -211,6 +277,7 @@ void CupsHandOver::work() {
             connection.ThrowIfTimedOut();
             if (aborted_)
                 aborted();
+            throwIfNoPassword();
             refused(trouble_);
         }
         reached(Step::JobCreated);
@@ -224,13 +291,18 @@ void CupsHandOver::work() {
         cancel(job);
         connection.ThrowIfTimedOut();
     }
-    // Once the service has said it holds the page, the page is the service's.
-    if (accepted_)
-        return;
     std::string why;
-    switch (stateOnceAnswered(job, why)) {
-    case JobState::Held:
+    JobState state = accepted_ ? JobState::Complete : stateOnceAnswered(job, why);
+    // The page prints once the job is released; a release whose answer is lost is
+    // settled by the job's state.
+    for (int tries = 0; state == JobState::Complete && tries < releaseTries; ++tries)
+        state = release(job, tries == 0 && accepted_ ? &connection : nullptr, why)
+                    ? JobState::Released
+                    : stateOnceAnswered(job, why);
+    switch (state) {
+    case JobState::Released:
         return;
+    case JobState::Complete:
     case JobState::Incomplete:
         cancel(job);
         refused(trouble_.empty() ? why : trouble_);
@@ -245,6 +317,40 @@ void CupsHandOver::work() {
         throw EPrinter("The print service did not answer within " +
                        std::to_string(handOverLimitSeconds) + " seconds.");
     }
+}
+
+// Lets the held job print, on the hand-over's connection where it still works.
+bool CupsHandOver::release(int job, CupsConnection* connection, std::string& why) {
+    std::optional<CupsConnection> fresh;
+    if (!connection)
+        connection = &fresh.emplace(handOverLimitSeconds);
+    try {
+        const ActiveConnection active(*this, *connection);
+        http_t* http = connection->Http();
+        ipp_t* request = jobRequest(IPP_OP_RELEASE_JOB, order_.queue);
+        ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", job);
+        ipp_t* answer = cupsDoRequest(http, request, "/jobs/");
+        const bool released = answer && ippGetStatusCode(answer) <= IPP_STATUS_OK_EVENTS_COMPLETE;
+        if (!released)
+            why = lastError();
+        ippDelete(answer);
+        return released;
+    } catch (const EOSError& unreachable) {
+        why = unreachable.Message();
+        return false;
+    }
+}
+
+void CupsHandOver::throwIfNoPassword() {
+    const ipp_status_t status = cupsLastError();
+    if (status != IPP_STATUS_ERROR_CUPS_AUTHENTICATION_CANCELED &&
+        status != IPP_STATUS_ERROR_NOT_AUTHENTICATED && status != IPP_STATUS_ERROR_NOT_AUTHORIZED)
+        return;
+    if (question_.declined)
+        throw EPrinter("Printing cancelled: the print service asks for a password.");
+    if (!passwordPrompt() && !hasTerminal())
+        throw EPrinter("The print service asks for a password, and there is no terminal to "
+                       "ask for it on.");
 }
 
 // Sends the document; the first failure's words stay in trouble_.
@@ -340,7 +446,7 @@ CupsHandOver::JobState CupsHandOver::stateIn(ipp_t* response, std::string& why) 
             incoming = incoming || std::string(ippGetString(reasons, i, nullptr)) == "job-incoming";
     if (incoming)
         return why = "the document did not arrive whole", JobState::Incomplete;
-    return JobState::Held;
+    return value == IPP_JSTATE_HELD ? JobState::Complete : JobState::Released;
 }
 
 // Cancels a job we made that must not print; where the service does not answer soon,

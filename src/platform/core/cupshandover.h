@@ -1,7 +1,10 @@
 #pragma once
 
+#include "passwordprompt.h"
+
 #include <QByteArray>
 #include <atomic>
+#include <condition_variable>
 #include <cups/ipp.h>
 #include <functional>
 #include <mutex>
@@ -22,10 +25,11 @@ struct HandOverOrder {
 // The hand-over of one document, on a thread of its own with connections of its own,
 // while the calling thread goes on handling its messages through keepGoing.
 //
-// A page the service accepted, or holds once the hand-over ends, is reported as
-// printed, even when an answer on the way was lost; only a job known to be incomplete
-// is cancelled. Where the answer to the document is lost, the job's state is asked on a
-// fresh connection once the service answers again, before anything is decided.
+// The job is created held and released once the service has said it has the whole
+// document, so that a page whose answer was lost cannot print unannounced. A released
+// page is reported as printed; only a job known to be incomplete, or one the job gives
+// up, is cancelled. Where an answer is lost, the job's state is asked on a fresh
+// connection once the service answers again, before anything is decided.
 class CupsHandOver {
 public:
     explicit CupsHandOver(HandOverOrder order);
@@ -40,14 +44,20 @@ public:
     static void SetStepHook(std::function<void(Step)> hook);
 
 private:
-    enum class JobState { Held, Incomplete, Gone, NoAnswer };
+    // Released: the service prints it; Complete: it holds the whole document for us.
+    enum class JobState { Released, Complete, Incomplete, Gone, NoAnswer };
 
     void work();
     void send(CupsConnection& connection, int job);
     JobState stateOnceAnswered(int job, std::string& why);
     static JobState stateIn(ipp_t* response, std::string& why);
+    bool release(int job, CupsConnection* connection, std::string& why);
     void cancel(int job);
+    void throwIfNoPassword();
     void abort();
+    void answerQuestion();
+    static const char* onPassword(const char* prompt, http_t* http, const char* method,
+                                  const char* resource, void* self);
 
     HandOverOrder order_;
     std::atomic<bool> aborted_{false};
@@ -55,6 +65,16 @@ private:
     CupsConnection* active_ = nullptr;
     std::string trouble_;   // the first failure's words, read before any clean-up
     bool accepted_ = false; // the service answered the document with success
+
+    // A password question from the hand-over's thread, answered on the calling thread.
+    struct Question {
+        bool asked = false;
+        bool declined = false;
+        std::string prompt, user, password;
+    };
+    std::mutex questionLock_;
+    std::condition_variable questionChanged_;
+    Question question_;
     friend class ActiveConnection;
 };
 

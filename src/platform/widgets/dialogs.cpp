@@ -6,8 +6,12 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QDialog>
 #include <QDialogButtonBox>
+#include <QFormLayout>
 #include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -203,5 +207,31 @@ bool TColorDialog::Execute() {
     if (!chosen.isValid())
         return false;
     Color = RGB(chosen.red(), chosen.green(), chosen.blue());
+    return true;
+}
+
+bool AskPrintServicePassword(const std::string& prompt, std::string& user, std::string& password) {
+    QDialog dialog(QApplication::activeWindow());
+    dialog.setObjectName("PasswordDialog");
+    dialog.setWindowTitle("Print service password");
+    auto* layout = new QFormLayout(&dialog);
+    auto* question = new QLabel(QString::fromStdString(prompt).trimmed(), &dialog);
+    layout->addRow(question);
+    auto* name = new QLineEdit(QString::fromStdString(user), &dialog);
+    name->setObjectName("user");
+    layout->addRow("&User name:", name);
+    auto* secret = new QLineEdit(&dialog);
+    secret->setObjectName("password");
+    secret->setEchoMode(QLineEdit::Password);
+    layout->addRow("&Password:", secret);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addRow(buttons);
+    secret->setFocus();
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    user = name->text().toStdString();
+    password = secret->text().toStdString();
     return true;
 }

@@ -3,6 +3,7 @@
 #include "platform/core/graphics.h"
 
 #include <functional>
+#include <string>
 
 class QWidget;
 
@@ -35,3 +36,8 @@ public:
 private:
     QWidget* owner_;
 };
+
+// The print service's question for a password, in a dialog of the program's own rather
+// than on a terminal: the user name filled in and changeable, the password hidden.
+// False with Cancel.
+bool AskPrintServicePassword(const std::string& prompt, std::string& user, std::string& password);

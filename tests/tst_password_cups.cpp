@@ -1,0 +1,193 @@
+#include "failure.h"
+#include "homefolder.h"
+#include "platform/core/cupsbackend.h"
+#include "platform/core/passwordprompt.h"
+#include "platform/core/printer.h"
+#include "platform/widgets/application.h"
+#include "platform/widgets/dialogs.h"
+#include "printjob.h"
+#include "printservice.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QLineEdit>
+#include <QProcess>
+#include <QtTest>
+#include <cups/cups.h>
+
+namespace {
+
+constexpr char account[] = "lanternfold-auth";
+constexpr char rightPassword[] = "Cookie-Pass-1";
+
+QString folder() {
+    return qEnvironmentVariable("LANTERNFOLD_PRINT_SERVICE") + "/auth";
+}
+
+QString port() {
+    QFile file(folder() + "/port");
+    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()).trimmed()
+                                          : QString();
+}
+
+QString server() {
+    return "127.0.0.1:" + port();
+}
+
+int pages() {
+    return QDir(folder() + "/out").entryList({"*.pdf"}, QDir::Files).size();
+}
+
+// The jobs of the scheduler that are not yet done, asked as root over its own socket.
+int activeJobs() {
+    http_t* http = httpConnect2((folder() + "/cups.sock").toLocal8Bit().constData(), 0, nullptr,
+                                AF_LOCAL, HTTP_ENCRYPTION_IF_REQUESTED, 1, 5000, nullptr);
+    if (!http)
+        return -1;
+    cups_job_t* jobs = nullptr;
+    const int count = cupsGetJobs2(http, &jobs, nullptr, 0, CUPS_WHICHJOBS_ACTIVE);
+    cupsFreeJobs(count, jobs);
+    httpClose(http);
+    return count;
+}
+
+// Answers each password dialog with the next of answers (empty: Cancel), and notes how
+// it was asked.
+class DialogAnswers : public QObject {
+public:
+    explicit DialogAnswers(QStringList answers) : answers_(std::move(answers)) { startTimer(20); }
+    int asked = 0;
+    QString userShown; // in the first dialog
+    bool hidden = true;
+
+protected:
+    void timerEvent(QTimerEvent*) override {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog || dialog->objectName() != "PasswordDialog" ||
+            dialog->property("answered").toBool())
+            return;
+        dialog->setProperty("answered", true);
+        ++asked;
+        auto* user = dialog->findChild<QLineEdit*>("user");
+        auto* password = dialog->findChild<QLineEdit*>("password");
+        if (asked == 1)
+            userShown = user->text();
+        hidden = hidden && password->echoMode() == QLineEdit::Password;
+        const QString answer = answers_.isEmpty() ? QString() : answers_.takeFirst();
+        if (answer.isEmpty()) {
+            dialog->reject();
+            return;
+        }
+        user->setText(account);
+        password->setText(answer);
+        dialog->accept();
+    }
+
+private:
+    QStringList answers_;
+};
+
+QString runJob() {
+    return FailureOf([] {
+        PrintCookieSheet(48, 48, "Cookies Across = 2", "Cookies Down = 3", "3.000", "3.000", 0,
+                         true);
+    });
+}
+
+} // namespace
+
+// A print server that asks who prints (Basic authentication over an encrypted
+// connection): the window asks in a dialog of its own, the sheet command on its terminal.
+class TestPasswordCups : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void windowAsksInADialog_data();
+    void windowAsksInADialog();
+    void sheetCommandWithoutATerminal();
+
+private:
+    std::unique_ptr<TestHome> home_;
+};
+
+void TestPasswordCups::initTestCase() {
+    REQUIRE_PRINT_SERVICE();
+    if (port().isEmpty())
+        QSKIP("print service unavailable: no scheduler that asks for a password");
+    CreateTagKinds();
+}
+
+void TestPasswordCups::init() {
+    // A home of its own: libcups keeps the server's certificate there.
+    home_ = std::make_unique<TestHome>();
+    qputenv("CUPS_ENCRYPTION", "Required");
+    cupsSetEncryption(HTTP_ENCRYPTION_REQUIRED);
+    print_service::UseSocket(server());
+    SetPrinter(std::make_unique<TPrinter>(std::make_unique<CupsBackend>()));
+    SetPasswordPrompt(AskPrintServicePassword);
+    Printer().SetOnAbortCheck(KeepWindowResponsive);
+}
+
+void TestPasswordCups::cleanup() {
+    SetPasswordPrompt({});
+    SetPrinter(nullptr);
+    qunsetenv("CUPS_ENCRYPTION");
+    cupsSetEncryption(HTTP_ENCRYPTION_IF_REQUESTED);
+    home_.reset();
+}
+
+void TestPasswordCups::windowAsksInADialog_data() {
+    QTest::addColumn<QStringList>("answers");
+    QTest::addColumn<int>("asked");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("the right password") << QStringList{rightPassword} << 1 << QString();
+    QTest::newRow("a wrong one, then the right one")
+        << QStringList{"wrong", rightPassword} << 2 << QString();
+    QTest::newRow("Cancel") << QStringList{} << 1
+                            << "Printing cancelled: the print service asks for a password.";
+}
+
+void TestPasswordCups::windowAsksInADialog() {
+    QFETCH(QStringList, answers);
+    QFETCH(int, asked);
+    QFETCH(QString, message);
+    home_->writeLog(previousLog);
+    const int pagesBefore = pages();
+    DialogAnswers dialogs(answers);
+
+    QCOMPARE(runJob(), message);
+    QCOMPARE(dialogs.asked, asked);
+    QCOMPARE(dialogs.userShown, QString::fromUtf8(cupsUser()));
+    QVERIFY(dialogs.hidden);
+    const int expected = message.isEmpty() ? 1 : 0;
+    QTRY_COMPARE_WITH_TIMEOUT(activeJobs(), 0, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(pages(), pagesBefore + expected, 15000);
+    if (message.isEmpty())
+        QVERIFY(home_->readLog().endsWith("Printing done.\r\n"));
+    else
+        QCOMPARE(home_->readLog(), previousLog);
+}
+
+// Started from a desktop menu there is no terminal: one clear line, no page.
+void TestPasswordCups::sheetCommandWithoutATerminal() {
+    QProcess sheet;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("CUPS_SERVER", server());
+    sheet.setProcessEnvironment(env);
+    const int pagesBefore = pages();
+    sheet.start("setsid", {"-w", QCoreApplication::applicationDirPath() + "/../lanternfold-sheet"});
+    QVERIFY(sheet.waitForFinished(60000));
+    QCOMPARE(sheet.exitCode(), 1);
+    QCOMPARE(QString::fromUtf8(sheet.readAllStandardError()),
+             QString("lanternfold-sheet: The print service asks for a password, and there is no "
+                     "terminal to ask for it on.\n"));
+    QCOMPARE(activeJobs(), 0);
+    QCOMPARE(pages(), pagesBefore);
+}
+
+QTEST_MAIN(TestPasswordCups)
+#include "tst_password_cups.moc"
