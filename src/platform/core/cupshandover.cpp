@@ -304,9 +304,10 @@ void CupsHandOver::work() {
         return;
     case JobState::Complete:
     case JobState::Incomplete:
-        cancel(job);
-        refused(trouble_.empty() ? why : trouble_);
     case JobState::Gone:
+        // Also a job the service calls gone: one cancelled while its document was still
+        // arriving can stay behind held.
+        cancel(job);
         refused(trouble_.empty() ? why : trouble_);
     case JobState::NoAnswer:
         if (aborted_) {

@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# A close through a window manager (openbox) while a slow print service takes the page:
+# every time, the program ends only after the page is with the service and the log is
+# written, with exit status 0.
+#   e2e-close.sh LANTERNFOLD DELAYPROXY
+set -uo pipefail
+exe=$1
+delayproxy=$2
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../scripts/xvfb-session.sh"
+
+skip() { echo "print service unavailable: $*"; exit 0; }
+fail() { echo "FAIL: $*" >&2; [ -f "$work/program.log" ] && cat "$work/program.log" >&2; exit 1; }
+
+[ -f "$LANTERNFOLD_PRINT_SERVICE/unavailable" ] && skip "$(cat "$LANTERNFOLD_PRINT_SERVICE/unavailable")"
+for tool in Xvfb xdotool openbox; do
+    command -v "$tool" >/dev/null || skip "$tool is not installed"
+done
+
+work=$(mktemp -d)
+stop_all() {
+    [ -n "${WM_PID:-}" ] && kill "$WM_PID" 2>/dev/null
+    [ -n "${PROXY_PID:-}" ] && { exec {PROXY[1]}>&-; wait "$PROXY_PID" 2>/dev/null; }
+    session_stop
+    rm -rf "$work"
+}
+trap stop_all EXIT
+export HOME=$work
+unset QT_QPA_PLATFORM
+out=$LANTERNFOLD_PRINT_SERVICE/pdf/out
+
+echo 0 >"$work/delay"
+coproc PROXY { "$delayproxy" "$LANTERNFOLD_PRINT_SERVICE/pdf/cups.sock" "$work/delay"; }
+read -r socket <&"${PROXY[0]}" || fail "the delaying proxy did not start"
+export CUPS_SERVER=$socket
+
+xvfb_start || fail "no X server"
+openbox >/dev/null 2>&1 &
+WM_PID=$!
+for _ in $(seq 1 50); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+    sleep 0.1
+done
+
+log=$HOME/_~PrtCookies.Txt
+# The close comes 0.1 s after Print (during the metrics read), or 2.5 s after it (during
+# the hand-over); each of the service's answers takes 0.5 s.
+for close_after in ${CLOSE_AFTER:-0.1 2.5 0.1 2.5}; do
+    rm -f "$log"
+    before=$(ls "$out"/*.pdf 2>/dev/null | wc -l)
+    program_start "$exe" "$work/program.log" || fail "the program did not start"
+    echo 500 >"$work/delay"
+    # Inside the frame: xdotool's own geometry counts the frame twice.
+    xdotool mousemove --window "$WINDOW_ID" $((16 + 129 / 2)) $((312 + 17 / 2)) click 1 # Print
+    sleep "$close_after"
+    # Alt+F4 is the window manager's: it asks the window to close.
+    xdotool key alt+F4 || fail "the close key could not be typed"
+    wait_for_exit 60 || fail "the program did not end after a close $close_after s after Print"
+    [ "$APP_STATUS" -eq 0 ] || fail "the program ended with status $APP_STATUS"
+    echo 0 >"$work/delay"
+    [ "$(tail -c 16 "$log" 2>/dev/null | tr -d '\r\n')" = "Printing done." ] ||
+        fail "no whole log after a close $close_after s after Print: $(cat -A "$log" 2>/dev/null)"
+    for _ in $(seq 1 200); do
+        [ "$(ls "$out"/*.pdf 2>/dev/null | wc -l)" -gt "$before" ] && break
+        sleep 0.1
+    done
+    [ "$(ls "$out"/*.pdf 2>/dev/null | wc -l)" -eq $((before + 1)) ] ||
+        fail "no page arrived after a close $close_after s after Print"
+done
+echo "PASS: four closes during a slow job, each after the page and the log"
