@@ -8,7 +8,7 @@ packages=(
     qt6-base-dev qt6-svg-dev libqt6svg6 libcups2-dev libx11-dev libbenchmark-dev
     fonts-liberation2
     cups-daemon cups-client cups-filters printer-driver-cups-pdf ghostscript
-    poppler-utils xvfb xauth xdotool x11-utils openbox wmctrl
+    poppler-utils xvfb xauth xdotool x11-utils openbox
     desktop-file-utils appstream
 )
 
