@@ -67,4 +67,18 @@ for close_after in ${CLOSE_AFTER:-0.1 2.5 0.1 2.5}; do
     [ "$(ls "$out"/*.pdf 2>/dev/null | wc -l)" -eq $((before + 1)) ] ||
         fail "no page arrived after a close $close_after s after Print"
 done
-echo "PASS: four closes during a slow job, each after the page and the log"
+# SIGTERM during the job: the job begun at the service is cancelled, no log is written,
+# and the program ends as SIGTERM ends it (status 143 from the shell).
+printf 'the previous log\r\n' >"$log"
+program_start "$exe" "$work/program.log" || fail "the program did not start"
+echo 500 >"$work/delay"
+xdotool mousemove --window "$WINDOW_ID" $((16 + 129 / 2)) $((312 + 17 / 2)) click 1 # Print
+sleep 3
+kill -TERM "$APP_PID"
+wait_for_exit 30 || fail "SIGTERM did not end the program"
+[ "$APP_STATUS" -eq 143 ] || fail "SIGTERM ended the program with status $APP_STATUS"
+echo 0 >"$work/delay"
+[ "$(cat "$log")" = $'the previous log\r' ] || fail "the log changed: $(cat -A "$log")"
+left=$(CUPS_SERVER=$LANTERNFOLD_PRINT_SERVICE/pdf/cups.sock lpstat -o LanternfoldPDF)
+[ -z "$left" ] || fail "jobs left at the service: $left"
+echo "PASS: four closes during a slow job, each after the page and the log; SIGTERM left no job"
