@@ -108,6 +108,7 @@ private slots:
     void cleanup();
     void windowAsksInADialog_data();
     void windowAsksInADialog();
+    void sheetCommandAsksOnItsTerminal();
     void sheetCommandWithoutATerminal();
 
 private:
@@ -170,6 +171,30 @@ void TestPasswordCups::windowAsksInADialog() {
         QVERIFY(home_->readLog().endsWith("Printing done.\r\n"));
     else
         QCOMPARE(home_->readLog(), previousLog);
+}
+
+// From a terminal (a pseudo-terminal of script's), libcups asks there, as lp does.
+void TestPasswordCups::sheetCommandAsksOnItsTerminal() {
+    QProcess terminal;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("CUPS_SERVER", server());
+    env.insert("CUPS_USER", account);
+    terminal.setProcessEnvironment(env);
+    const int pagesBefore = pages();
+    terminal.start(
+        "script",
+        {"-qec", QCoreApplication::applicationDirPath() + "/../lanternfold-sheet", "/dev/null"});
+    QByteArray seen;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (seen += terminal.readAllStandardOutput()).contains("Password for lanternfold-auth on "),
+        30000);
+    terminal.write(QByteArray(rightPassword) + "\n");
+    QVERIFY(terminal.waitForFinished(60000));
+    seen += terminal.readAllStandardOutput();
+    QCOMPARE(terminal.exitCode(), 0);
+    QVERIFY2(seen.contains("Printed 6 cookies on LanternfoldAuth"), seen.constData());
+    QVERIFY2(!seen.contains(rightPassword), seen.constData());
+    QTRY_COMPARE_WITH_TIMEOUT(pages(), pagesBefore + 1, 15000);
 }
 
 // Started from a desktop menu there is no terminal: one clear line, no page.
