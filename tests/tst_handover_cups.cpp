@@ -38,13 +38,6 @@ int pagesAfterJobs(int expected, int timeoutMs = 15000) {
     return print_service::WaitForPdfs(expected, timeoutMs).size();
 }
 
-int accessLogCount(const QString& operation) {
-    QFile log(print_service::AccessLog());
-    if (!log.open(QIODevice::ReadOnly))
-        return -1;
-    return QString::fromLatin1(log.readAll()).count(" " + operation + " ");
-}
-
 QString sheetCommand() {
     return QCoreApplication::applicationDirPath() + "/../lanternfold-sheet";
 }
@@ -197,7 +190,7 @@ void TestHandOverCups::slowService() {
     ReadPrinterMetrics(); // the printer list, before the service slows down
     proxy.SetDelayMs(metricsDelayMs);
     Printer().SetOnAbortCheck([&] { return proxy.SetDelayMs(handOverDelayMs), true; });
-    const int createsBefore = accessLogCount("Create-Job");
+    const int createsBefore = print_service::AccessLogCount("Create-Job");
 
     const QString failure = runJob();
     proxy.SetDelayMs(0);
@@ -211,7 +204,7 @@ void TestHandOverCups::slowService() {
         QCOMPARE(home_->readLog(), previousLog);
         QCOMPARE(pages, 0);
         // A request held back past the limit never reached the service.
-        QCOMPARE(accessLogCount("Create-Job"), createsBefore);
+        QCOMPARE(print_service::AccessLogCount("Create-Job"), createsBefore);
     }
     QCOMPARE(print_service::ActiveJobs(print_service::printerName), 0);
 }
@@ -232,10 +225,10 @@ void TestHandOverCups::signalDuringTheHandOver() {
     DelayProxy proxy(print_service::Socket(print_service::WithPdfPrinter));
     QCOMPARE(proxy.Failure(), QString());
     proxy.SetDelayMs(500);
-    const int createsBefore = accessLogCount("Create-Job");
+    const int createsBefore = print_service::AccessLogCount("Create-Job");
     SheetRun sheet(home_->path(), proxy.Socket());
 
-    QTRY_VERIFY_WITH_TIMEOUT(accessLogCount("Create-Job") > createsBefore, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(print_service::AccessLogCount("Create-Job") > createsBefore, 30000);
     QCOMPARE(::kill(pid_t(sheet.process.processId()), signal), 0);
     QCOMPARE(sheet.finish(), QString("signal %1").arg(signal));
     QCOMPARE(home_->readLog(), previousLog);

@@ -21,13 +21,6 @@ QString sheetCommand() {
     return QCoreApplication::applicationDirPath() + "/../lanternfold-sheet";
 }
 
-int accessLogCount(const QString& operation) {
-    QFile log(print_service::AccessLog());
-    if (!log.open(QIODevice::ReadOnly))
-        return -1;
-    return QString::fromLatin1(log.readAll()).count(" " + operation + " ");
-}
-
 // Our sheets among the PDFs: the busy queues' documents are named after their file.
 int ourPages() {
     int count = 0;
@@ -116,7 +109,7 @@ void TestLoadCups::printsWhileTheServiceIsBusy() {
     TForm1 form;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    const int cancelsBefore = accessLogCount("Cancel-Job");
+    const int cancelsBefore = print_service::AccessLogCount("Cancel-Job");
     {
         const BusyQueues busy(folder_.filePath("busy-document.pdf"));
         QTest::qWait(1000);
@@ -135,7 +128,7 @@ void TestLoadCups::printsWhileTheServiceIsBusy() {
             QVERIFY(wholeLog(home.readLog()));
             QCOMPARE(home.strayFiles(), QStringList());
         }
-        QCOMPARE(accessLogCount("Cancel-Job"), cancelsBefore);
+        QCOMPARE(print_service::AccessLogCount("Cancel-Job"), cancelsBefore);
     }
     // Our queue's jobs finish however long the busy ones take.
     QTRY_COMPARE_WITH_TIMEOUT(print_service::ActiveJobs(print_service::printerName), 0, 120000);

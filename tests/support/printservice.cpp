@@ -151,6 +151,13 @@ QString AccessLog() {
     return folder(WithPdfPrinter) + "/log/access_log";
 }
 
+int AccessLogCount(const QString& operation) {
+    QFile log(AccessLog());
+    if (!log.open(QIODevice::ReadOnly))
+        return -1;
+    return QString::fromLatin1(log.readAll()).count(" " + operation + " ");
+}
+
 int ActiveJobs(const QString& queue) {
     http_t* http = httpConnect2(Socket(WithPdfPrinter).toLocal8Bit().constData(), 0, nullptr,
                                 AF_LOCAL, HTTP_ENCRYPTION_IF_REQUESTED, 1, 5000, nullptr);

@@ -30,8 +30,10 @@ bool CancelJobs(const QString& queue);
 bool AddPdfPrinter(const QString& name, const QString& ppd = {});
 inline constexpr char pdfPrinterPpd[] = "/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd";
 QString OutputFolder();
-// The requests that the scheduler with the PDF printer has logged.
+// The requests that the scheduler with the PDF printer has logged, and how many of them
+// were operation ("Create-Job"); -1 when the log cannot be read.
 QString AccessLog();
+int AccessLogCount(const QString& operation);
 // The jobs of the queue that are not yet done (pending, held, processing, stopped).
 int ActiveJobs(const QString& queue);
 // Kills the scheduler with its PDF printer at once, as a crash does; Restart brings it back.
