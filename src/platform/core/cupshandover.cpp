@@ -52,18 +52,6 @@ void abandon(const std::string& queue, int job) {
     abandoned().jobs.emplace_back(queue, job);
 }
 
-void cancelAbandoned(const CupsConnection& connection) {
-    AbandonedJobs& list = abandoned();
-    std::lock_guard<std::mutex> lock(list.lock);
-    while (!list.jobs.empty() && !connection.TimedOut()) {
-        cupsCancelJob2(CupsConnection::Current(), list.jobs.back().first.c_str(),
-                       list.jobs.back().second, 0);
-        if (!connection.TimedOut())
-            list.jobs.pop_back();
-    }
-    connection.ThrowIfTimedOut();
-}
-
 // libcups overwrites its last error with every request: read it before any clean-up.
 std::string lastError() {
     const char* text = cupsLastErrorString();
@@ -98,6 +86,26 @@ ipp_t* jobRequest(ipp_op_t operation, const std::string& queue) {
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
                  cupsUser());
     return request;
+}
+
+// Cancels job; true once the service has answered, whatever it answered: a job it no
+// longer has needs nothing more. libcups's last status alone can be an earlier request's.
+bool cancelJob(http_t* http, const std::string& queue, int job) {
+    ipp_t* request = jobRequest(IPP_OP_CANCEL_JOB, queue);
+    ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", job);
+    ipp_t* answer = cupsDoRequest(http, request, "/jobs/");
+    const bool answered = answer != nullptr;
+    ippDelete(answer);
+    return answered;
+}
+
+void cancelAbandoned(CupsConnection& connection) {
+    AbandonedJobs& list = abandoned();
+    std::lock_guard<std::mutex> lock(list.lock);
+    while (!list.jobs.empty() &&
+           cancelJob(connection.Http(), list.jobs.back().first, list.jobs.back().second))
+        list.jobs.pop_back();
+    connection.ThrowIfTimedOut();
 }
 
 // Create-Job asked of the scheduler itself, so that a refusal carries its own words;
@@ -455,9 +463,7 @@ CupsHandOver::JobState CupsHandOver::stateIn(ipp_t* response, std::string& why) 
 void CupsHandOver::cancel(int job) {
     try {
         CupsConnection cleanUp(cancelLimitSeconds);
-        // Done, or nothing left to cancel (the service's own refusal).
-        if (cupsCancelJob2(cleanUp.Http(), order_.queue.c_str(), job, 0) != 0 ||
-            cupsLastError() < IPP_STATUS_ERROR_INTERNAL)
+        if (cancelJob(cleanUp.Http(), order_.queue, job))
             return;
     } catch (const EOSError&) {
         // Not running: it is cancelled when the service is back.
