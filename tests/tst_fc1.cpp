@@ -447,10 +447,15 @@ void TestFc1::printThenContinue() {
 
 void TestFc1::printPaintsThePanelBeforeTheJob() {
     makeForm();
-    PaintCounter counter;
-    form_->AdRE->viewport()->installEventFilter(&counter);
+    PaintCounter panel;
+    PaintCounter continueButton;
+    form_->AdRE->viewport()->installEventFilter(&panel);
+    form_->ContinueButton->installEventFilter(&continueButton);
     bool paintedFirst = false;
-    service_->whileFinishing = [&] { paintedFirst = counter.paints > 0; };
+    // The whole printing screen, the Continue button below the panel included.
+    service_->whileFinishing = [&] {
+        paintedFirst = panel.paints > 0 && continueButton.paints > 0;
+    };
     // No event loop runs between the click and the job: only an immediate repaint shows.
     Printer().SetOnAbortCheck([] { return true; });
     form_->PrintButton->click();
