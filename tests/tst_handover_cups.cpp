@@ -170,10 +170,12 @@ void TestHandOverCups::slowService_data() {
     QTest::newRow("at once") << 0 << 0 << QString();
     QTest::newRow("3 s an answer") << 3000 << 3000 << QString();
     QTest::newRow("9 s an answer") << 9000 << 9000 << QString();
-    QTest::newRow("11 s silent on the metrics")
-        << 11000 << 0 << "The print service did not answer within 10 seconds.";
-    QTest::newRow("61 s silent on the hand-over")
-        << 0 << 61000 << "The print service did not answer within 60 seconds.";
+    // libcups waits a second for "100 Continue" before it sends a request's body, and
+    // only then starts the limit: a silence past the limit by a margin under load.
+    QTest::newRow("13 s silent on the metrics")
+        << 13000 << 0 << "The print service did not answer within 10 seconds.";
+    QTest::newRow("64 s silent on the hand-over")
+        << 0 << 64000 << "The print service did not answer within 60 seconds.";
 }
 
 // Through a proxy that holds every request back: each wait has its own limit.
