@@ -166,6 +166,8 @@ void TForm1::connectHandlers() {
     onClick(SelectPrintColorButton, &TForm1::SelectPrintColorButtonClick);
     WUpDown->OnClick = [this](TUDBtnType button) { WUpDownClick(WUpDown, button); };
     HUpDown->OnClick = [this](TUDBtnType button) { HUpDownClick(HUpDown, button); };
+    WUpDown->TakeArrowKeysOf(WEdit);
+    HUpDown->TakeArrowKeysOf(HEdit);
 }
 
 void TForm1::setTabOrder() {

@@ -22,8 +22,10 @@ std::string ThousandthsText(std::int32_t thousandths) {
 }
 
 CookieExtents CookieDots(std::int16_t widthPosition, std::int16_t lengthPosition) {
-    return {PositionToThousandths(widthPosition) * PrtDpiX / thousandthsPerInch,
-            PositionToThousandths(lengthPosition) * PrtDpiY / thousandthsPerInch};
+    // Each extent in the dots of the axis it runs along: taken from the other axis, a
+    // cookie on a 1200 x 600 dpi printer came out half as long and twice as wide.
+    return {PositionToThousandths(widthPosition) * PrtDpiY / thousandthsPerInch,
+            PositionToThousandths(lengthPosition) * PrtDpiX / thousandthsPerInch};
 }
 
 CookieCountTexts CookieCounts(std::int32_t W, std::int32_t L) {

@@ -12,7 +12,7 @@ std::int32_t PositionToThousandths(std::int16_t position);
 std::string ThousandthsText(std::int32_t thousandths);
 
 // W, the cookie's width, runs down the page; L, its length, runs across it.
-// W is converted with PrtDpiX and L with PrtDpiY.
+// W is converted with PrtDpiY and L with PrtDpiX, each with its own axis.
 struct CookieExtents {
     std::int32_t W = 0;
     std::int32_t L = 0;

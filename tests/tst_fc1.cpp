@@ -74,6 +74,8 @@ private slots:
     void picturesAtThePixelRatio();
     void sizeSteps();
     void sizeStepsStopAtTheEnds();
+    void sizeByKeyboardAlone();
+    void upDownShowsItsFocus();
     void printThenContinue();
     void printPaintsThePanelBeforeTheJob();
     void commandsWhileTheJobIsHandedOver();
@@ -422,6 +424,62 @@ void TestFc1::sizeStepsStopAtTheEnds() {
     form_->HUpDown->DownButton()->click();
     QCOMPARE(form_->HUpDown->Position(), 8);
     QCOMPARE(form_->HEdit->text(), QString("marker"));
+}
+
+void TestFc1::sizeByKeyboardAlone() {
+    service_->find("Office Laser")->pageHeight = 5400; // 3.125 in at 600 dpi: 2 down
+    makeForm();
+    // From Exit, Tab twice reaches the width box.
+    QTest::keyClick(form_.get(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), form_->WEdit);
+    for (const Qt::Key key : {Qt::Key_Up, Qt::Key_Up, Qt::Key_Up, Qt::Key_Down})
+        QTest::keyClick(form_->WEdit, key);
+    QCOMPARE(form_->WUpDown->Position(), 50);
+    QCOMPARE(form_->WEdit->text(), QString("3.125"));
+    QCOMPARE(form_->TagsDownEdit->text(), QString("Cookies Down = 2"));
+    QTest::keyClick(form_->WEdit, Qt::Key_PageDown);
+    QCOMPARE(form_->WEdit->text(), QString("3.062"));
+
+    // The length box steps the length, and only it.
+    QTest::keyClick(form_->WEdit, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), form_->HEdit);
+    QTest::keyClick(form_->HEdit, Qt::Key_PageUp);
+    QCOMPARE(form_->HEdit->text(), QString("3.062"));
+    QCOMPARE(form_->WEdit->text(), QString("3.062"));
+
+    // At the end of the range the key changes nothing and runs no handler.
+    form_->HUpDown->SetPosition(128);
+    form_->HEdit->setText("8.000");
+    form_->TagsAcrossEdit->setText("marker");
+    QTest::keyClick(form_->HEdit, Qt::Key_Up);
+    QCOMPARE(form_->HUpDown->Position(), 128);
+    QCOMPARE(form_->TagsAcrossEdit->text(), QString("marker"));
+    // A modified arrow is the edit box's own (it selects), not a step.
+    QTest::keyClick(form_->HEdit, Qt::Key_Down, Qt::ShiftModifier);
+    QCOMPARE(form_->HUpDown->Position(), 128);
+
+    // Back to Print and press it: the log holds the size set by keys.
+    QTest::keyClick(form_->HEdit, Qt::Key_Backtab);
+    QTest::keyClick(form_->WEdit, Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), form_->PrintButton);
+    QTest::keyClick(form_->PrintButton, Qt::Key_Space);
+    QVERIFY(shown_.isEmpty());
+    const QStringList lines = QString::fromUtf8(home_->readLog()).split("\r\n");
+    QCOMPARE(lines[5], QString("Cookie size in inches is W =3.062 L =8.000"));
+    QCOMPARE(lines[6], QString("Cookie size in dots is W =1837 L =4800"));
+}
+
+void TestFc1::upDownShowsItsFocus() {
+    makeForm();
+    const QImage before = form_->WUpDown->grab().toImage();
+    QTest::mouseClick(form_->WUpDown->UpButton(), Qt::LeftButton);
+    QCOMPARE(QApplication::focusWidget(), form_->WUpDown);
+    QCOMPARE(form_->WEdit->text(), QString("3.062"));
+    QTest::keyClick(form_->WUpDown, Qt::Key_Down);
+    QCOMPARE(form_->WEdit->text(), QString("3.000"));
+    // The frame round the arrows is the only difference.
+    QVERIFY(form_->WUpDown->grab().toImage() != before);
 }
 
 void TestFc1::printThenContinue() {

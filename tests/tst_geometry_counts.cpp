@@ -57,10 +57,14 @@ void TestGeometryCounts::counts_data() {
     QTest::newRow("2 by 3 inches")
         << 600 << 600 << 4800 << 6400 << 32 << 48 << 1200 << 1800 << "Cookies Across = 2"
         << "Cookies Down = 5";
-    // W takes the resolution across and L the one down.
+    // Each extent takes the resolution of its own axis: W runs down, L across. (Taken
+    // the other way round, W was 600 and L 1800 dots here: 1 across, 10 down.)
     QTest::newRow("300 x 600 dpi")
-        << 300 << 600 << 2400 << 6400 << 32 << 48 << 600 << 1800 << "Cookies Across = 1"
-        << "Cookies Down = 10";
+        << 300 << 600 << 2400 << 6400 << 32 << 48 << 1200 << 900 << "Cookies Across = 2"
+        << "Cookies Down = 5";
+    QTest::newRow("1200 x 600 dpi")
+        << 1200 << 600 << 9600 << 6600 << 48 << 48 << 1800 << 3600 << "Cookies Across = 2"
+        << "Cookies Down = 3";
     QTest::newRow("width cut to a dot")
         << 300 << 300 << 2400 << 3300 << 9 << 48 << 168 << 900 << "Cookies Across = 2"
         << "Cookies Down = 19";

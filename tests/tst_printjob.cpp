@@ -147,8 +147,9 @@ void TestPrintJob::unequalResolutions() {
     QCOMPARE(failureOf(job), QString());
     const QStringList lines = QString::fromUtf8(home_->readLog()).split("\r\n");
     QCOMPARE(lines.mid(2, 2), (QStringList{"Printable area is X =4800 Y =3180", "dpi =600"}));
-    QCOMPARE(lines[6], QString("Cookie size in dots is W =1800 L =750"));
-    QCOMPARE(lines.mid(7, 7), columnLines(6) + QStringList{"Printing done."});
+    // W runs down at 300 dpi, L across at 600: 3 inches are 900 dots, 2.5 are 1500.
+    QCOMPARE(lines[6], QString("Cookie size in dots is W =900 L =1500"));
+    QCOMPARE(lines.mid(7, 4), columnLines(3) + QStringList{"Printing done."});
 }
 
 void TestPrintJob::cookieLongerThanThePage() {

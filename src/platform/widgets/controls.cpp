@@ -5,11 +5,15 @@
 #include <QButtonGroup>
 #include <QGridLayout>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
 
 namespace {
 constexpr int autoRepeatDelayMs = 400;
 constexpr int autoRepeatIntervalMs = 80;
+constexpr int focusFramePixels = 1;
 
 QToolButton* arrowButton(QWidget* parent, Qt::ArrowType arrow) {
     auto* button = new QToolButton(parent);
@@ -48,19 +52,55 @@ void TUpDown::Step(TUDBtnType button) {
         Guarded([&] { OnClick(button); });
 }
 
-void TUpDown::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Up)
+void TUpDown::TakeArrowKeysOf(QWidget* edit) {
+    edit->installEventFilter(this);
+}
+
+bool TUpDown::stepFor(int key) {
+    switch (key) {
+    case Qt::Key_Up:
+    case Qt::Key_PageUp:
         Step(btNext);
-    else if (event->key() == Qt::Key_Down)
+        return true;
+    case Qt::Key_Down:
+    case Qt::Key_PageDown:
         Step(btPrev);
-    else
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool TUpDown::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    return key->modifiers() == Qt::NoModifier || key->modifiers() == Qt::KeypadModifier
+               ? stepFor(key->key())
+               : false;
+}
+
+void TUpDown::keyPressEvent(QKeyEvent* event) {
+    if (!stepFor(event->key()))
         QWidget::keyPressEvent(event);
 }
 
+void TUpDown::paintEvent(QPaintEvent*) {
+    if (!hasFocus())
+        return;
+    QPainter painter(this);
+    QStyleOptionFocusRect frame;
+    frame.initFrom(this);
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &frame, &painter, this);
+}
+
 void TUpDown::resizeEvent(QResizeEvent*) {
-    const int upper = height() / 2;
-    up_->setGeometry(0, 0, width(), upper);
-    down_->setGeometry(0, upper, width(), height() - upper);
+    // A frame's width all round stays free for the focus frame.
+    const QRect inside =
+        rect().adjusted(focusFramePixels, focusFramePixels, -focusFramePixels, -focusFramePixels);
+    const int upper = inside.height() / 2;
+    up_->setGeometry(inside.x(), inside.y(), inside.width(), upper);
+    down_->setGeometry(inside.x(), inside.y() + upper, inside.width(), inside.height() - upper);
 }
 
 TRadioGroup::TRadioGroup(const QString& caption, QWidget* parent)

@@ -22,7 +22,8 @@ enum TUDBtnType { btNext, btPrev };
 
 // Two vertical arrows that step a position between Min and Max, the upper arrow
 // increasing it. OnClick runs after each step that changed the position, never
-// at the ends. It is no tab stop; once clicked, Up and Down step it too.
+// at the ends. It is no tab stop; once clicked, it shows the focus, and Up and Down
+// (Page Up and Page Down too) step it.
 class TUpDown : public QWidget {
 public:
     explicit TUpDown(QWidget* parent);
@@ -35,6 +36,9 @@ public:
     void SetPosition(int value);
     // Steps as one press of that arrow does.
     void Step(TUDBtnType button);
+    // The arrow keys pressed in edit step this control, as an up-down beside its
+    // edit box does; the control writes nothing into edit.
+    void TakeArrowKeysOf(QWidget* edit);
 
     std::function<void(TUDBtnType)> OnClick;
 
@@ -42,10 +46,15 @@ public:
     QToolButton* DownButton() const { return down_; }
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Whether key steps the control; steps it when it does.
+    bool stepFor(int key);
+
     QToolButton* up_;
     QToolButton* down_;
     int min_ = 0;
