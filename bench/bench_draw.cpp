@@ -2,6 +2,7 @@
 // of the print service describes it (2479 x 3508 dots, 16 x 23 cells).
 #include "geometry.h"
 #include "platform/core/paintercanvas.h"
+#include "platform/core/paper.h"
 #include "platform/core/pdfpage.h"
 #include "recordingcanvas.h"
 
@@ -49,8 +50,7 @@ void ImageSheet(benchmark::State& state) {
 }
 
 void PdfSheet(benchmark::State& state) {
-    const QPageLayout a4(QPageSize(QSizeF(595, 842), QPageSize::Point, {}, QPageSize::ExactMatch),
-                         QPageLayout::Portrait, {}, QPageLayout::Point);
+    const PageFrame a4 = FrameFor({"A4", QSizeF(595, 842), {}}, poPortrait);
     qint64 bytes = 0;
     for (auto _ : state) {
         PdfPage page(a4, dpi, dpi, "Fortune cookies");

@@ -1,4 +1,5 @@
 #include "geometry.h"
+#include "platform/core/paper.h"
 #include "platform/core/pdfpage.h"
 #include "platform/core/targetcanvas.h"
 
@@ -12,22 +13,24 @@ constexpr int dpi = 300;
 constexpr int maxTies = 4; // pixels
 
 // A4 as print queues describe it, in whole points.
-QPageLayout a4(const QMarginsF& margins = {}) {
-    return QPageLayout(QPageSize(QSizeF(595, 842), QPageSize::Point, {}, QPageSize::ExactMatch),
-                       QPageLayout::Portrait, margins, QPageLayout::Point);
+Paper a4(const QMarginsF& margins = {}) {
+    return {"A4", QSizeF(595, 842), margins};
 }
 
 // A sheet of W x L cells on the whole page, each cell a template or drawn out stroke by
 // stroke.
-QByteArray sheet(const QPageLayout& layout, int dpiY, int W, int L, bool tabs, bool asTemplates,
+QByteArray sheet(const Paper& paper, int dpiY, int W, int L, bool tabs, bool asTemplates,
                  TColor color = clBlack) {
-    PdfPage page(layout, dpi, dpiY, "sheet");
+    DeviceContext dc;
+    dc.dpiX = dpi;
+    dc.dpiY = dpiY;
+    SetPaper(dc, paper, poPortrait);
+    PdfPage page(dc.page, dpi, dpiY, "sheet");
     TargetCanvas canvas;
     canvas.Attach(page);
     canvas.Pen().SetColor(color);
-    const QRectF area = layout.paintRect(QPageLayout::Inch);
-    const int width = int(area.width() * dpi);
-    const int height = int(area.height() * dpiY);
+    const int width = dc.horzResDots;
+    const int height = dc.vertResDots;
     if (asTemplates) {
         DrawCookieSheet(canvas, W, L, width, height, tabs, {});
     } else {
@@ -138,7 +141,7 @@ void TestPdfPage::equalTemplatesGoOutOnce() {
     QVERIFY2(info.contains(QRegularExpression("Page size:\\s+595 x 842 pts")), qPrintable(info));
 
     // A template in another pen is another template.
-    PdfPage page(a4(), dpi, dpi, {});
+    PdfPage page(FrameFor(a4(), poPortrait), dpi, dpi, {});
     TargetCanvas canvas;
     canvas.Attach(page);
     canvas.Pen().SetWidth(2);
@@ -153,7 +156,7 @@ void TestPdfPage::equalTemplatesGoOutOnce() {
 
 void TestPdfPage::titleOfAnyText() {
     const QString title = "Cookies (a \\ b) – Glück";
-    PdfPage page(a4(), dpi, dpi, title.toStdString());
+    PdfPage page(FrameFor(a4(), poPortrait), dpi, dpi, title.toStdString());
     const QByteArray pdf = page.Finish();
     const QTemporaryDir folder;
     QFile file(folder.filePath("title.pdf"));

@@ -131,9 +131,16 @@ void TestSheet::files() {
     QCOMPARE(run.status, 0);
     QCOMPARE(run.out, "Wrote 6 cookies (2 across, 3 down) to " + path + "\n");
 
-    // The page at 300 dpi: A4, 2480 x 3508 pixels (595 x 842 pt).
+    // The page is A4 exactly, 595.28 x 841.89 pt (210 x 297 mm): 2480.3 x 3507.9 dots
+    // at 300 dpi.
     QImage page;
     if (name.endsWith(".pdf")) {
+        QProcess info;
+        info.start("pdfinfo", {path});
+        QVERIFY(info.waitForFinished(30000));
+        const QString text = QString::fromUtf8(info.readAllStandardOutput());
+        QVERIFY2(text.contains(QRegularExpression("Page size:\\s+595.276 x 841.89 pts")),
+                 qPrintable(text));
         QCOMPARE(QProcess::execute("pdftoppm", {"-r", "300", "-gray", "-png", "-singlefile", path,
                                                 folder.filePath("page")}),
                  0);
@@ -141,15 +148,21 @@ void TestSheet::files() {
     } else if (name.endsWith(".svg")) {
         QSvgRenderer svg(path);
         QVERIFY(svg.isValid());
-        QCOMPARE(svg.viewBox(), QRect(0, 0, 2479, 3508));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll().contains("<svg width=\"210mm\" height=\"297mm\""));
+        QCOMPARE(svg.viewBoxF().width(), 2480.31);
+        QCOMPARE(svg.viewBoxF().height(), 3507.87);
         page = QImage(svg.viewBox().size(), QImage::Format_RGB32);
         page.fill(Qt::white);
         QPainter painter(&page);
         svg.render(&painter);
     } else {
         page = QImage(path);
+        QCOMPARE(page.size(), QSize(2480, 3508));
     }
     QVERIFY(!page.isNull());
+    // Rasterisers round the part of a pixel at the edge up or to the nearest.
     QVERIFY2(std::abs(page.width() - 2480) <= 1 && std::abs(page.height() - 3508) <= 1,
              qPrintable(QString("%1 x %2").arg(page.width()).arg(page.height())));
     // Every cell's oval touches the middle of its cell's four edges; no third column.

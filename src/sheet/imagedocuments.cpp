@@ -13,11 +13,15 @@ namespace {
 class SvgFile : public FileDocument {
 public:
     SvgFile(const DeviceContext& dc, const std::string& path) : FileDocument(path) {
-        const QSize page = dc.layout.fullRectPixels(dc.dpiX).size();
+        // The generator gives the sheet's size in whole units of its resolution: in
+        // thousandths of a point the sheet keeps its exact size, drawn on in dots.
+        constexpr int unitsPerPoint = 1000;
+        constexpr int pointsPerInch = 72;
+        const QSizeF points = dc.page.sizePoints;
         svg_.setOutputDevice(&File());
-        svg_.setSize(page);
-        svg_.setViewBox(QRect(QPoint(0, 0), page));
-        svg_.setResolution(dc.dpiX);
+        svg_.setSize((points * unitsPerPoint).toSize());
+        svg_.setResolution(pointsPerInch * unitsPerPoint);
+        svg_.setViewBox(QRectF(QPointF(0, 0), points * dc.dpiX / pointsPerInch));
         svg_.setTitle("Fortune cookie templates");
         painter_.emplace(svg_, dc.dpiX);
     }
@@ -35,8 +39,7 @@ private:
 class PngFile : public FileDocument {
 public:
     PngFile(const DeviceContext& dc, const std::string& path)
-        : FileDocument(path),
-          image_(dc.layout.fullRectPixels(dc.dpiX).size(), QImage::Format_RGB32) {
+        : FileDocument(path), image_(dc.page.Pixels(dc.dpiX), QImage::Format_RGB32) {
         image_.fill(Qt::white);
         constexpr double inchesPerMetre = 1 / 0.0254;
         image_.setDotsPerMeterX(int(dc.dpiX * inchesPerMetre + 0.5));

@@ -37,7 +37,7 @@ std::unique_ptr<DeviceContext> CupsBackend::Recheck(std::unique_ptr<DeviceContex
     // themselves are compared: a change that alters none of them needs no new handle.
     std::unique_ptr<DeviceContext> now = cups_info::ReadContext(dc->printer, dc->settings);
     if (now && now->horzResDots == dc->horzResDots && now->vertResDots == dc->vertResDots &&
-        now->dpiX == dc->dpiX && now->dpiY == dc->dpiY && now->layout == dc->layout)
+        now->dpiX == dc->dpiX && now->dpiY == dc->dpiY && now->page == dc->page)
         return dc;
     return now;
 }

@@ -24,7 +24,7 @@ std::unique_ptr<CupsDocument> CupsDocument::Open(const DeviceContext& dc,
 }
 
 CupsDocument::CupsDocument(const DeviceContext& dc, const std::string& title)
-    : dc_(dc), title_(title), page_(dc.layout, dc.dpiX, dc.dpiY, title) {}
+    : dc_(dc), title_(title), page_(dc.page, dc.dpiX, dc.dpiY, title) {}
 
 void CupsDocument::Finish(const std::function<bool()>& keepGoing) {
     HandOverOrder order{cups_info::QueueName(dc_.printer), title_, jobOptions(dc_.settings),

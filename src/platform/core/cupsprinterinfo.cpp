@@ -1,6 +1,7 @@
 #include "cupsprinterinfo.h"
 
 #include "cupsconnection.h"
+#include "ppdtext.h"
 
 #include <QString>
 #include <cstdio>
@@ -91,8 +92,9 @@ struct DestInfo {
     }
 };
 
-std::unique_ptr<DeviceContext> fromPpd(ppd_file_t* ppd, cups_dest_t* dest,
+std::unique_ptr<DeviceContext> fromPpd(const PpdFile& file, cups_dest_t* dest,
                                        const PrinterSettings& settings) {
+    ppd_file_t* ppd = file.ppd;
     ppdMarkDefaults(ppd);
     cupsMarkOptions(ppd, dest->num_options, dest->options);
     const std::string key =
@@ -108,10 +110,11 @@ std::unique_ptr<DeviceContext> fromPpd(ppd_file_t* ppd, cups_dest_t* dest,
         if (info.info)
             std::tie(dc->dpiX, dc->dpiY) = ippResolution(dest, info.info);
     }
-    const Paper paper{
-        key,
-        {size->width, size->length},
-        {size->left, size->length - size->top, size->width - size->right, size->bottom}};
+    const Paper paper = ppd_text::ReadPaper(file.path, key)
+                            .value_or(Paper{key,
+                                            {size->width, size->length},
+                                            {size->left, size->length - size->top,
+                                             size->width - size->right, size->bottom}});
     SetPaper(*dc, paper, settings.orientation);
     return dc;
 }
@@ -206,7 +209,7 @@ std::unique_ptr<DeviceContext> ReadContext(const std::string& printer,
         return nullptr;
     PpdFile ppd;
     std::unique_ptr<DeviceContext> dc =
-        openPpd(queue, ppd) ? fromPpd(ppd.ppd, dest, settings) : fromIpp(dest, settings);
+        openPpd(queue, ppd) ? fromPpd(ppd, dest, settings) : fromIpp(dest, settings);
     connection.ThrowIfTimedOut();
     if (!dc)
         return nullptr;

@@ -69,7 +69,7 @@ namespace {
 class PdfFile : public FileDocument {
 public:
     PdfFile(const DeviceContext& dc, const std::string& path)
-        : FileDocument(path), page_(dc.layout, dc.dpiX, dc.dpiY, {}) {}
+        : FileDocument(path), page_(dc.page, dc.dpiX, dc.dpiY, {}) {}
     StrokeTarget& Page() override { return page_; }
     void Finish(const std::function<bool()>&) override {
         if (File().write(page_.Finish()) < 0)

@@ -1,25 +1,21 @@
 #include "paper.h"
 
-#include <QString>
 #include <cmath>
 
-QPageLayout PageLayoutFor(const Paper& paper, TPrinterOrientation orientation) {
-    const QPageSize size(paper.sizePoints, QPageSize::Point, QString::fromStdString(paper.key),
-                         QPageSize::ExactMatch);
+PageFrame FrameFor(const Paper& paper, TPrinterOrientation orientation) {
     const QMarginsF& m = paper.marginsPoints;
-    // CUPS turns a landscape sheet a quarter clockwise: the portrait's left edge on top.
-    const QMarginsF margins =
-        orientation == poLandscape ? QMarginsF(m.bottom(), m.left(), m.top(), m.right()) : m;
-    return QPageLayout(size,
-                       orientation == poLandscape ? QPageLayout::Landscape : QPageLayout::Portrait,
-                       margins, QPageLayout::Point, QMarginsF());
+    if (orientation != poLandscape)
+        return {paper.key, false, paper.sizePoints, {m.left(), m.top()}};
+    // CUPS turns a landscape sheet a quarter clockwise: the portrait's left edge on top,
+    // its bottom edge on the left.
+    return {paper.key, true, paper.sizePoints.transposed(), {m.bottom(), m.left()}};
 }
 
 void SetPaper(DeviceContext& dc, const Paper& paper, TPrinterOrientation orientation) {
     constexpr double pointsPerInch = 72;
     // A dot that the imageable area holds only in part is not printable.
     constexpr double roundingSlack = 1e-6;
-    dc.layout = PageLayoutFor(paper, orientation);
+    dc.page = FrameFor(paper, orientation);
     const QMarginsF& m = paper.marginsPoints;
     QSizeF area(paper.sizePoints.width() - m.left() - m.right(),
                 paper.sizePoints.height() - m.top() - m.bottom());

@@ -16,9 +16,8 @@ struct Paper {
 
 // The page to draw on: the printer's own sheet, never one of Qt's sizes near it, turned
 // to orientation the way CUPS turns it (the portrait's left edge on top).
-QPageLayout PageLayoutFor(const Paper& paper, TPrinterOrientation orientation);
+PageFrame FrameFor(const Paper& paper, TPrinterOrientation orientation);
 
-// Fills in the context's paper and its printable size in dots, whole dots of the
-// imageable area: Qt may take a sheet within half a point of one of its own sizes
-// for that size, the dots are the printer's.
+// Fills in the context's page and its printable size in dots, whole dots of the
+// imageable area.
 void SetPaper(DeviceContext& dc, const Paper& paper, TPrinterOrientation orientation);

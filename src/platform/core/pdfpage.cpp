@@ -153,18 +153,16 @@ QByteArray flateStream(const QByteArray& dictionary, const QByteArray& data) {
 
 } // namespace
 
-PdfPage::PdfPage(const QPageLayout& layout, int dpiX, int dpiY, const std::string& title)
-    : layout_(layout), dpiX_(dpiX), title_(title) {
+PdfPage::PdfPage(const PageFrame& frame, int dpiX, int dpiY, const std::string& title)
+    : sizePoints_(frame.sizePoints), dpiX_(dpiX), title_(title) {
     if (dpiY <= 0) // a printer that names one resolution for both
         dpiY = dpiX;
-    const QRectF full = layout.fullRect(QPageLayout::Point);
-    const QRectF paint = layout.paintRect(QPageLayout::Point);
     content_ = "q\n";
     number(content_, pointsPerInch / dpiX, 9);
     content_.append("0 0 ");
     number(content_, -pointsPerInch / dpiY, 9);
-    number(content_, paint.left());
-    number(content_, full.height() - paint.top());
+    number(content_, frame.originPoints.x());
+    number(content_, frame.sizePoints.height() - frame.originPoints.y());
     content_.append("cm\n");
     content_.append(fixedPenState);
 }
@@ -236,10 +234,9 @@ QByteArray PdfPage::Finish() {
     StrokeWriter(content_, dpiX_, page_).stroke();
     content_.append("Q\n");
 
-    const QRectF full = layout_.fullRect(QPageLayout::Point);
     QByteArray box;
-    number(box, full.width());
-    number(box, full.height());
+    number(box, sizePoints_.width());
+    number(box, sizePoints_.height());
     // Objects 1 to 5 as below, then the forms.
     constexpr int catalog = 1;
     constexpr int info = 5;

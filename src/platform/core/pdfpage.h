@@ -1,9 +1,9 @@
 #pragma once
 
+#include "pageframe.h"
 #include "stroketarget.h"
 
 #include <QByteArray>
-#include <QPageLayout>
 #include <array>
 #include <map>
 #include <string>
@@ -16,8 +16,8 @@
 class PdfPage : public StrokeTarget {
 public:
     // The dots lie dpiX to the inch across and dpiY (dpiX when not above 0) down, from
-    // the top-left corner of the layout's paint rectangle.
-    PdfPage(const QPageLayout& layout, int dpiX, int dpiY, const std::string& title);
+    // the top-left corner of the frame's printable area.
+    PdfPage(const PageFrame& frame, int dpiX, int dpiY, const std::string& title);
 
     void Line(TPoint from, TPoint to, const PenState& pen) override;
     void Arc(const ArcSpec& arc, const PenState& pen) override;
@@ -40,7 +40,7 @@ public:
 private:
     void add(Stroke stroke);
 
-    QPageLayout layout_;
+    QSizeF sizePoints_;
     int dpiX_;
     std::string title_;
     QByteArray content_;

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "pageframe.h"
 #include "printersettings.h"
 #include "stroketarget.h"
 
-#include <QPageLayout>
 #include <functional>
 #include <memory>
 #include <string>
@@ -23,7 +23,7 @@ struct DeviceContext {
     int vertResDots = 0;
     int dpiX = 0;
     int dpiY = 0;
-    QPageLayout layout; // paper, orientation and printable margins, for drawing
+    PageFrame page; // for drawing
 
     virtual ~DeviceContext() = default;
 };

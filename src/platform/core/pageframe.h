@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QPointF>
+#include <QSize>
+#include <QSizeF>
+#include <string>
+
+// The sheet as it is drawn on: turned to its orientation, in points exact to the
+// printer's own description (Qt's page sizes keep whole points only), with the
+// top-left corner of the printable area on it.
+struct PageFrame {
+    std::string paperKey;
+    bool landscape = false;
+    QSizeF sizePoints;
+    QPointF originPoints;
+
+    // The whole pixels that cover the sheet at dpi, rounded as rasterisers round it.
+    QSize Pixels(int dpi) const {
+        constexpr double pointsPerInch = 72;
+        return QSize(int(sizePoints.width() * dpi / pointsPerInch + 0.5),
+                     int(sizePoints.height() * dpi / pointsPerInch + 0.5));
+    }
+
+    bool operator==(const PageFrame& o) const {
+        return paperKey == o.paperKey && landscape == o.landscape && sizePoints == o.sizePoints &&
+               originPoints == o.originPoints;
+    }
+    bool operator!=(const PageFrame& o) const { return !(*this == o); }
+};

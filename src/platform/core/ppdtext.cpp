@@ -1,0 +1,64 @@
+#include "ppdtext.h"
+
+#include <charconv>
+#include <fstream>
+#include <vector>
+
+namespace ppd_text {
+namespace {
+
+// The numbers inside the quoted value of a main keyword's line for option key:
+// *Keyword key/Translation: "n n ...", with or without the translation.
+std::vector<double> valueOf(const std::string& line, const std::string& keyword,
+                            const std::string& key) {
+    const std::string head = "*" + keyword + " " + key;
+    if (line.compare(0, head.size(), head) != 0 || line.size() <= head.size())
+        return {};
+    const char next = line[head.size()];
+    if (next != '/' && next != ':')
+        return {};
+    const std::size_t open = line.find('"', head.size());
+    const std::size_t close = open == std::string::npos ? open : line.find('"', open + 1);
+    if (close == std::string::npos)
+        return {};
+    std::vector<double> numbers;
+    const char* at = line.data() + open + 1;
+    const char* end = line.data() + close;
+    while (at < end) {
+        if (*at == ' ' || *at == '\t') {
+            ++at;
+            continue;
+        }
+        double value = 0;
+        const std::from_chars_result read = std::from_chars(at, end, value);
+        if (read.ec != std::errc())
+            return {};
+        numbers.push_back(value);
+        at = read.ptr;
+    }
+    return numbers;
+}
+
+} // namespace
+
+std::optional<Paper> ReadPaper(const std::string& path, const std::string& key) {
+    std::ifstream file(path);
+    std::vector<double> dimension;
+    std::vector<double> area;
+    for (std::string line; std::getline(file, line) && (dimension.empty() || area.empty());) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (dimension.empty())
+            dimension = valueOf(line, "PaperDimension", key);
+        if (area.empty())
+            area = valueOf(line, "ImageableArea", key);
+    }
+    if (dimension.size() != 2 || area.size() != 4)
+        return std::nullopt;
+    // The imageable area is lower-left and upper-right corners, from the bottom edge.
+    const double width = dimension[0];
+    const double length = dimension[1];
+    return Paper{key, {width, length}, {area[0], length - area[3], width - area[2], area[1]}};
+}
+
+} // namespace ppd_text

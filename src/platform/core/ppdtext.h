@@ -1,0 +1,17 @@
+#pragma once
+
+#include "paper.h"
+
+#include <optional>
+#include <string>
+
+// A paper as the PPD file's own text gives it. libcups keeps these numbers as floats
+// (407.4 comes back as 407.39999), and a whole-dot floor of the printable area then
+// loses a dot; the text has them exactly.
+namespace ppd_text {
+
+// The paper of *PaperDimension key and *ImageableArea key in the PPD at path; none when
+// the file does not give both for key (a custom size, say).
+std::optional<Paper> ReadPaper(const std::string& path, const std::string& key);
+
+} // namespace ppd_text
