@@ -11,6 +11,7 @@
 #include <QPrintDialog>
 #include <QProcess>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -99,6 +100,24 @@ void answerThroughProperties(const QString& paper, SetupSeen& seen) {
     });
 }
 
+// Notes what the printer setup dialog that is about to open shows as its printer and
+// file, then presses OK.
+struct DialogShown {
+    QString printer, file;
+    bool fileEnabled = false;
+};
+void notePrinterSetup(DialogShown& shown) {
+    QTimer::singleShot(0, [&shown] {
+        auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+        auto* printers = dialog ? dialog->findChild<QComboBox*>("printers") : nullptr;
+        auto* file = dialog ? dialog->findChild<QLineEdit*>("filename") : nullptr;
+        if (!printers || !file)
+            return;
+        shown = {printers->currentText(), file->text(), file->isEnabled()};
+        dialog->accept();
+    });
+}
+
 // Answers the printer setup dialog with "Print to File (PDF)" into path, then OK.
 void answerPdf(const QString& path, QString& failure) {
     QTimer::singleShot(0, [path, &failure] {
@@ -136,6 +155,8 @@ private slots:
     void printerSetupCancelKeepsThePrinter();
     void printerSetupKeepsThePaper();
     void printerSetupPrintsToPdf();
+    void printerSetupReopensOnThePdf();
+    void printerSetupTakesTheQueuesOrientation();
 
 private:
     std::unique_ptr<TestHome> home_;
@@ -244,6 +265,72 @@ void TestFc1Cups::printerSetupPrintsToPdf() {
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
     QCOMPARE(PrtName, std::string(print_service::printerName));
     QCOMPARE(PrtPageWidth, 2479);
+}
+
+void TestFc1Cups::printerSetupReopensOnThePdf() {
+    const QString pdf = home_->path() + "/sheet.pdf";
+    QString failure;
+    answerPdf(pdf, failure);
+    form_->PrinterSetupButton->click();
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+
+    // Reopened, it shows the PDF and its file, and OK (Return) keeps them.
+    DialogShown shown;
+    notePrinterSetup(shown);
+    form_->PrinterSetupButton->click();
+    QCOMPARE(shown.printer, QString("Print to File (PDF)"));
+    QCOMPARE(shown.file, pdf);
+    QVERIFY(shown.fileEnabled);
+    QCOMPARE(PrtName, ("PDF: " + pdf).toStdString());
+    QCOMPARE(PrtPageWidth, 2480);
+}
+
+void TestFc1Cups::printerSetupTakesTheQueuesOrientation() {
+    QVERIFY(print_service::AddPdfPrinter("Sideways"));
+    QVERIFY(print_service::Lpadmin({"-p", "Sideways", "-o", "orientation-requested-default=4"}));
+    QString failure;
+    answerPrinterSetup("Sideways", failure);
+    form_->PrinterSetupButton->click();
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    // A4 turned: 3508 x 2479 dots hold 3 x 2 cookies of 3 inches.
+    QCOMPARE(PrtPageWidth, 3508);
+    QCOMPARE(PrtPageHeight, 2479);
+    QCOMPARE(form_->TagsAcrossEdit->text(), QString("Cookies Across = 3"));
+    QCOMPARE(form_->TagsDownEdit->text(), QString("Cookies Down = 2"));
+
+    // The page that arrives is the turned one, three columns of two cells.
+    const int pdfsBefore = print_service::WaitForPdfs(0, 0).size();
+    form_->PrintButton->click();
+    const QStringList lines = QString::fromUtf8(home_->readLog()).split("\r\n");
+    QCOMPARE(lines[2], QString("Printable area is X =3508 Y =2479"));
+    QCOMPARE(lines.count("Finished drawing a column to printer."), 3);
+    const QStringList pdfs = print_service::WaitForPdfs(pdfsBefore + 1);
+    QCOMPARE(pdfs.size(), pdfsBefore + 1);
+    // The printer feeds A4 upright and CUPS turns the page onto it a quarter clockwise:
+    // the landscape's blank strip at its right edge, 808 dots, lies at the top.
+    constexpr int renderDpi = 30;
+    QTemporaryDir renders;
+    QCOMPARE(QProcess::execute("pdftoppm", {"-r", QString::number(renderDpi), "-gray", "-png",
+                                            "-singlefile", pdfs.last(), renders.filePath("page")}),
+             0);
+    const QImage page(renders.filePath("page.png"));
+    QCOMPARE(page.size(), QSize(248, 351));
+    int firstInkRow = -1;
+    for (int y = 0; y < page.height() && firstInkRow < 0; ++y)
+        for (int x = 0; x < page.width(); ++x)
+            if (qGray(page.pixel(x, y)) < 160) {
+                firstInkRow = y;
+                break;
+            }
+    QVERIFY2(std::abs(firstInkRow - 808 * renderDpi / 300) <= 2,
+             qPrintable(QString::number(firstInkRow)));
+    form_->ContinueButton->click();
+
+    // Back on a queue without that default, the page stands upright again.
+    answerPrinterSetup(print_service::printerName, failure);
+    form_->PrinterSetupButton->click();
+    QCOMPARE(PrtPageWidth, 2479);
+    print_service::Lpadmin({"-x", "Sideways"});
 }
 
 QTEST_MAIN(TestFc1Cups)

@@ -168,13 +168,13 @@ void TestPrt::refreshedListKeepsTheCurrentPrinter() {
     service->printers.insert(service->printers.begin(), FakePrinter("New"));
     Printer().Refresh();
     QCOMPARE(Printer().PrinterIndex(), 3);
-    QCOMPARE(Printer().Settings().orientation, poLandscape);
+    QCOMPARE(Printer().Settings().orientation, std::optional(poLandscape));
 
     // Once it has gone, the service's default is current again, with its own settings.
     service->printers.pop_back();
     Printer().Refresh();
     QCOMPARE(Printer().PrinterIndex(), 1);
-    QCOMPARE(Printer().Settings().orientation, poPortrait);
+    QVERIFY(!Printer().Settings().orientation); // the new printer's own
 }
 
 QTEST_APPLESS_MAIN(TestPrt)

@@ -7,11 +7,14 @@
 
 namespace {
 
-// The paper and copies chosen in the printer setup dialog.
+// The paper and copies chosen in the printer setup dialog. The page is already turned
+// to its orientation: a queue's own default orientation must not turn it again.
 std::vector<std::pair<std::string, std::string>> jobOptions(const PrinterSettings& settings) {
+    constexpr char portrait[] = "3";
     std::vector<std::pair<std::string, std::string>> options;
     if (!settings.paperKey.empty())
         options.emplace_back("PageSize", settings.paperKey);
+    options.emplace_back("orientation-requested", portrait);
     options.emplace_back("copies", std::to_string(settings.copies));
     return options;
 }

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <cstdio>
+#include <cstring>
 #include <tuple>
 #include <unistd.h>
 
@@ -67,6 +68,30 @@ std::string markedChoice(ppd_file_t* ppd, const char* option) {
     return def && def->value ? def->value : "";
 }
 
+// The resolution that the marked choices set the device to: a choice's name need not
+// say it (Gutenprint's "361x360dpi" sets 720 x 360), and a driver may set it from
+// another option (HP's print quality).
+std::pair<int, int> markedResolution(ppd_file_t* ppd) {
+    const auto codeOf = [ppd](const char* option) -> std::pair<int, int> {
+        const ppd_choice_t* choice = ppdFindMarkedChoice(ppd, option);
+        const char* at =
+            choice && choice->code ? std::strstr(choice->code, "HWResolution") : nullptr;
+        int across = 0;
+        int down = 0;
+        if (at && std::sscanf(at, "HWResolution [ %d %d ]", &across, &down) == 2 && across > 0 &&
+            down > 0)
+            return {across, down};
+        return {0, 0};
+    };
+    std::pair<int, int> found = codeOf("Resolution");
+    if (found.first == 0)
+        found = ParseResolution(markedChoice(ppd, "Resolution"));
+    for (int i = 0; found.first == 0 && i < ppd->num_groups; ++i)
+        for (int j = 0; found.first == 0 && j < ppd->groups[i].num_options; ++j)
+            found = codeOf(ppd->groups[i].options[j].keyword);
+    return found;
+}
+
 // The resolution that the scheduler reports for the queue (IPP printer-resolution-default).
 std::pair<int, int> ippResolution(cups_dest_t* dest, cups_dinfo_t* info) {
     ipp_attribute_t* res =
@@ -81,6 +106,17 @@ std::pair<int, int> ippResolution(cups_dest_t* dest, cups_dinfo_t* info) {
         down = int(down * 2.54 + 0.5);
     }
     return {across, down};
+}
+
+// The orientation that the user chose, or else the queue's default
+// (orientation-requested-default: 4 and 5 are the two landscapes).
+TPrinterOrientation orientationFor(const PrinterSettings& settings, cups_dest_t* dest) {
+    if (settings.orientation)
+        return *settings.orientation;
+    const char* requested =
+        cupsGetOption("orientation-requested", dest->num_options, dest->options);
+    const std::string value = requested ? requested : "";
+    return value == "4" || value == "5" ? poLandscape : poPortrait;
 }
 
 struct DestInfo {
@@ -103,7 +139,7 @@ std::unique_ptr<DeviceContext> fromPpd(const PpdFile& file, cups_dest_t* dest,
     if (!size)
         return nullptr;
     auto dc = std::make_unique<DeviceContext>();
-    std::tie(dc->dpiX, dc->dpiY) = ParseResolution(markedChoice(ppd, "Resolution"));
+    std::tie(dc->dpiX, dc->dpiY) = markedResolution(ppd);
     if (dc->dpiX == 0 && dc->dpiY == 0) {
         // A driver without a resolution option still prints at the one the scheduler reports.
         const DestInfo info(dest);
@@ -115,7 +151,7 @@ std::unique_ptr<DeviceContext> fromPpd(const PpdFile& file, cups_dest_t* dest,
                                             {size->width, size->length},
                                             {size->left, size->length - size->top,
                                              size->width - size->right, size->bottom}});
-    SetPaper(*dc, paper, settings.orientation);
+    SetPaper(*dc, paper, orientationFor(settings, dest));
     return dc;
 }
 
@@ -169,7 +205,7 @@ std::unique_ptr<DeviceContext> fromIpp(cups_dest_t* dest, const PrinterSettings&
         return nullptr;
     auto dc = std::make_unique<DeviceContext>();
     std::tie(dc->dpiX, dc->dpiY) = ippResolution(dest, info.info);
-    SetPaper(*dc, paper, settings.orientation);
+    SetPaper(*dc, paper, orientationFor(settings, dest));
     return dc;
 }
 

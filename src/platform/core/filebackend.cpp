@@ -40,7 +40,7 @@ std::unique_ptr<DeviceContext> FileBackend::CreateContext(const std::string& pri
     dc->printer = printer;
     dc->settings = settings;
     dc->dpiX = dc->dpiY = dpi_;
-    SetPaper(*dc, paper_, settings.orientation);
+    SetPaper(*dc, paper_, settings.orientation.value_or(poPortrait));
     return dc;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 enum TPrinterOrientation { poPortrait, poLandscape };
@@ -7,7 +8,8 @@ enum TPrinterOrientation { poPortrait, poLandscape };
 // What the user chose for the current printer in the printer setup dialog.
 struct PrinterSettings {
     std::string paperKey; // the printer's own name of the paper; empty: its default paper
-    TPrinterOrientation orientation = poPortrait;
+    // Unset: the printer's own default orientation.
+    std::optional<TPrinterOrientation> orientation;
     int copies = 1;
 
     bool operator==(const PrinterSettings& o) const {

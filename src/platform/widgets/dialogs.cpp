@@ -1,5 +1,6 @@
 #include "dialogs.h"
 
+#include "platform/core/errors.h"
 #include "platform/core/filebackend.h"
 #include "platform/core/printer.h"
 
@@ -55,12 +56,14 @@ void trimPrintDialog(QWidget& dialog) {
         topMargin->parentWidget()->hide();
 }
 
-// Trims the dialogs as they show, after Qt has set up their controls. The properties
-// dialog opens on the printer's default paper; this puts it on the paper of the
-// current settings, once, the first time it shows.
+// Trims the dialogs as they show, after Qt has set up their controls. Qt's dialog
+// opens on a queue even for a printer that writes a PDF file, and its properties
+// dialog on the printer's default paper; this puts them on the current printer's
+// file and paper, once, the first time each shows.
 class DialogWatch : public QObject {
 public:
-    explicit DialogWatch(std::string paperKey) : paperKey_(std::move(paperKey)) {
+    DialogWatch(std::string paperKey, QString pdfFile)
+        : paperKey_(std::move(paperKey)), pdfFile_(std::move(pdfFile)) {
         qApp->installEventFilter(this);
     }
     ~DialogWatch() override { qApp->removeEventFilter(this); }
@@ -69,8 +72,12 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() != QEvent::Show)
             return false;
-        if (auto* dialog = qobject_cast<QPrintDialog*>(watched))
+        if (auto* dialog = qobject_cast<QPrintDialog*>(watched)) {
             trimPrintDialog(*dialog);
+            if (!dialogShown_)
+                selectPdf(*dialog);
+            dialogShown_ = true;
+        }
         if (!shown_ && watched->inherits("QPrintPropertiesDialog")) {
             shown_ = true;
             auto& dialog = static_cast<QWidget&>(*watched);
@@ -81,6 +88,18 @@ public:
     }
 
 private:
+    void selectPdf(QWidget& dialog) const {
+        auto* printers = dialog.findChild<QComboBox*>("printers");
+        auto* file = dialog.findChild<QLineEdit*>("filename");
+        if (pdfFile_.isEmpty() || !printers || !file)
+            return;
+        const int pdf = printers->findText(QPrintDialog::tr("Print to File (PDF)"));
+        if (pdf < 0)
+            return;
+        printers->setCurrentIndex(pdf);
+        file->setText(pdfFile_);
+    }
+
     void selectPaper(QWidget& dialog) const {
         auto* sizes = dialog.findChild<QComboBox*>("pageSizeCombo");
         if (!sizes || paperKey_.empty())
@@ -91,7 +110,9 @@ private:
     }
 
     std::string paperKey_;
+    QString pdfFile_;
     bool shown_ = false;
+    bool dialogShown_ = false;
 };
 
 QPageLayout::Orientation qtOrientation(TPrinterOrientation orientation) {
@@ -107,17 +128,36 @@ QPageSize& pdfPaper() {
     return paper;
 }
 
-// Opens the dialog on the current printer: a queue, or a PDF file chosen before.
-void prepare(QPrinter& qprinter, const std::string& printer, const PrinterSettings& settings) {
+// The PDF file of a list entry "PDF: file", or empty for a queue's entry.
+QString pdfFileOf(const std::string& printer) {
     const QString entry = QString::fromStdString(printer);
-    if (entry.startsWith(pdfEntryPrefix)) {
-        qprinter.setOutputFileName(entry.mid(pdfEntryPrefix.size()));
+    return entry.startsWith(pdfEntryPrefix) ? entry.mid(pdfEntryPrefix.size()) : QString();
+}
+
+// Opens the dialog on the current printer: a queue, or a PDF file chosen before, in
+// the orientation that the printer now prints in.
+void prepare(QPrinter& qprinter, const std::string& printer, const PrinterSettings& settings,
+             TPrinterOrientation orientation) {
+    const QString pdfFile = pdfFileOf(printer);
+    if (!pdfFile.isEmpty()) {
+        qprinter.setOutputFileName(pdfFile);
         qprinter.setPageSize(pdfPaper());
     } else if (!printer.empty()) {
-        qprinter.setPrinterName(entry);
+        qprinter.setPrinterName(QString::fromStdString(printer));
     }
-    qprinter.setPageOrientation(qtOrientation(settings.orientation));
+    qprinter.setPageOrientation(qtOrientation(orientation));
     qprinter.setCopyCount(settings.copies);
+}
+
+// The orientation that the current printer prints in: the one chosen, or its own.
+TPrinterOrientation currentOrientation(TPrinter& current) {
+    if (current.Settings().orientation)
+        return *current.Settings().orientation;
+    try {
+        return current.Handle().page.landscape ? poLandscape : poPortrait;
+    } catch (const Exception&) {
+        return poPortrait; // the dialog says what it can; the failure shows after it
+    }
 }
 
 TPrinterOrientation orientationOf(const QPrinter& qprinter) {
@@ -145,7 +185,8 @@ bool runPrintDialog(QWidget* owner) {
     }
     const PrinterSettings settings = current.Settings();
     QPrinter qprinter;
-    prepare(qprinter, printer, settings);
+    prepare(qprinter, printer, settings,
+            printer.empty() ? poPortrait : currentOrientation(current));
     QPrintDialog dialog(&qprinter, owner);
     dialog.setWindowTitle(QObject::tr("Printer Setup"));
     for (const auto option :
@@ -155,7 +196,7 @@ bool runPrintDialog(QWidget* owner) {
     for (QDialogButtonBox* box : dialog.findChildren<QDialogButtonBox*>())
         if (QPushButton* ok = box->button(QDialogButtonBox::Ok))
             ok->setText(QObject::tr("OK"));
-    const DialogWatch watch(settings.paperKey);
+    const DialogWatch watch(settings.paperKey, pdfFileOf(printer));
     if (dialog.exec() != QDialog::Accepted)
         return false;
 
@@ -170,13 +211,15 @@ bool runPrintDialog(QWidget* owner) {
     if (chosen == now.end())
         return true;
     PrinterSettings next;
-    // Without its properties the dialog leaves the paper alone: the current one
-    // stays, and another printer starts on its own default.
-    if (watch.PropertiesShown())
+    // Without its properties the dialog leaves the paper and the orientation alone:
+    // the current ones stay, and another printer starts on its own defaults.
+    if (watch.PropertiesShown()) {
         next.paperKey = qprinter.pageLayout().pageSize().key().toStdString();
-    else if (chosenName == printer)
+        next.orientation = orientationOf(qprinter);
+    } else if (chosenName == printer) {
         next.paperKey = settings.paperKey;
-    next.orientation = orientationOf(qprinter);
+        next.orientation = settings.orientation;
+    }
     next.copies = qprinter.copyCount();
     current.SetPrinterIndex(int(chosen - now.begin()));
     current.SetSettings(next);
