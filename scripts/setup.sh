@@ -9,6 +9,8 @@ packages=(
     fonts-liberation2
     cups-daemon cups-client cups-filters printer-driver-cups-pdf ghostscript
     poppler-utils xvfb xauth xdotool x11-utils openbox
+    openprinting-ppds hplip-data printer-driver-gutenprint
+    dbus at-spi2-core python3-pyatspi
     desktop-file-utils appstream
 )
 
