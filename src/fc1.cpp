@@ -4,6 +4,7 @@
 #include "geometry.h"
 #include "platform/core/printer.h"
 #include "platform/core/random.h"
+#include "platform/widgets/accessible.h"
 #include "platform/widgets/application.h"
 #include "printjob.h"
 #include "prt.h"
@@ -80,7 +81,9 @@ TForm1::TForm1() {
     setAutoFillBackground(true);
     resize(clientWidth, clientHeight);
 
+    InstallAccessibleControls();
     createControls();
+    nameForScreenReaders();
     createDialogs();
     connectHandlers();
     setTabOrder();
@@ -144,6 +147,27 @@ void TForm1::createControls() {
     HoleCB1->setChecked(true);
     SelectPrintColorButton = place(new TButton("3. Select Print Color     ", this),
                                    "SelectPrintColorButton", {16, 288, 129, 17});
+}
+
+void TForm1::nameForScreenReaders() {
+    // The names a screen reader says: the visible label of each control, the captions
+    // without the blanks that place them on screen.
+    for (TButton* button :
+         {ExitButton, PrintButton, PrinterSetupButton, ContinueButton, SelectPrintColorButton})
+        button->setAccessibleName(button->text().simplified());
+    Image1->setAccessibleName("Lanternfold logo");
+    StatusBar1->setAccessibleName("Status bar");
+    WEdit->setAccessibleName(StaticText2->text());
+    HEdit->setAccessibleName(StaticText3->text());
+    const auto inches = [](int position) {
+        return qtext(ThousandthsText(PositionToThousandths(std::int16_t(position))));
+    };
+    WUpDown->DescribeWith(StaticText2->text(), inches);
+    HUpDown->DescribeWith(StaticText3->text(), inches);
+    TagsAcrossEdit->setAccessibleName("Cookies across");
+    TagsDownEdit->setAccessibleName("Cookies down");
+    AdRE->setAccessibleName("Ad");
+    InfoRichEdit->setAccessibleName("Instructions");
 }
 
 void TForm1::createDialogs() {

@@ -57,6 +57,7 @@ protected:
 
 private:
     void createControls();
+    void nameForScreenReaders();
     void createDialogs();
     void connectHandlers();
     void setTabOrder();

@@ -2,6 +2,7 @@
 
 #include "application.h"
 
+#include <QAccessible>
 #include <QButtonGroup>
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -50,6 +51,21 @@ void TUpDown::Step(TUDBtnType button) {
     position_ = next;
     if (OnClick)
         Guarded([&] { OnClick(button); });
+    if (QAccessible::isActive()) {
+        QAccessibleValueChangeEvent changed(this, ValueText().toDouble());
+        QAccessible::updateAccessibility(&changed);
+    }
+}
+
+void TUpDown::DescribeWith(const QString& name, std::function<QString(int)> valueText) {
+    setAccessibleName(name + " up-down");
+    up_->setAccessibleName("Increase " + name.toLower());
+    down_->setAccessibleName("Decrease " + name.toLower());
+    valueText_ = std::move(valueText);
+}
+
+QString TUpDown::ValueTextAt(int position) const {
+    return valueText_ ? valueText_(position) : QString::number(position);
 }
 
 void TUpDown::TakeArrowKeysOf(QWidget* edit) {

@@ -39,6 +39,11 @@ public:
     // The arrow keys pressed in edit step this control, as an up-down beside its
     // edit box does; the control writes nothing into edit.
     void TakeArrowKeysOf(QWidget* edit);
+    // What the control's owner shows for a position (the size in inches): a screen
+    // reader's value of the control, named after what it sets ("Width").
+    void DescribeWith(const QString& name, std::function<QString(int)> valueText);
+    QString ValueText() const { return ValueTextAt(position_); }
+    QString ValueTextAt(int position) const;
 
     std::function<void(TUDBtnType)> OnClick;
 
@@ -60,6 +65,7 @@ private:
     int min_ = 0;
     int max_ = 100;
     int position_ = 0;
+    std::function<QString(int)> valueText_;
 };
 
 // A framed group of radio buttons in columns; ItemIndex is the one selected, or -1.
