@@ -41,6 +41,15 @@ QPixmap picture(const QString& resource, int sidePixels, qreal pixelRatio) {
     return pixmap;
 }
 
+// The program's icon at the sizes that task bars and window switchers ask for, in
+// pixels of the screen: twice as many on a screen of ratio 2.
+QIcon programIcon() {
+    QIcon icon;
+    for (const int side : {16, 24, 32, 48, 64, 128, 256})
+        icon.addPixmap(picture(":/lanternfold/icon.svg", side, 1.0));
+    return icon;
+}
+
 template <class Widget> Widget* place(Widget* widget, const char* name, QRect geometry) {
     widget->setObjectName(name);
     widget->setGeometry(geometry);
@@ -70,7 +79,7 @@ QString qtext(const std::string& text) {
 TForm1::TForm1() {
     Form1 = this;
     setWindowTitle("Brisquelle, Inc. Lanternfold");
-    setWindowIcon(QIcon(picture(":/lanternfold/icon.svg", 32, devicePixelRatioF())));
+    setWindowIcon(programIcon());
     RegisterFontSubstitutes();
     QFont font("MS Sans Serif");
     font.setPixelSize(fontPixels);

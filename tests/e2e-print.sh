@@ -28,6 +28,14 @@ xvfb_start || fail "no X server"
 program_start "$exe" "$work/program.log" || fail "the program did not start"
 # Centred on the 1280 x 1024 screen (no window manager, so no frame).
 [ "$WINDOW_X,$WINDOW_Y" = "344,305" ] || fail "the window opened at $WINDOW_X,$WINDOW_Y"
+# Task bars match the window to its desktop entry by its class, and show its icon.
+entry_class=$(sed -n 's/^StartupWMClass=//p' "$here/../packaging/example.brisquelle.Lanternfold.desktop")
+xprop -id "$WINDOW_ID" WM_CLASS | grep -q "\"$entry_class\"\$" ||
+    fail "WM_CLASS $(xprop -id "$WINDOW_ID" WM_CLASS) does not match the desktop entry's $entry_class"
+icons=$(xprop -id "$WINDOW_ID" _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' | tr '\n' ' ')
+for side in 16 32 48 64 128; do
+    [[ "$icons" == *"Icon ($side x $side)"* ]] || fail "no $side px icon among: $icons"
+done
 click_at $((16 + 129 / 2)) $((312 + 17 / 2)) # Print
 wait_for_file "$HOME/_~PrtCookies.Txt" 30 || fail "no log was written"
 

@@ -381,7 +381,10 @@ void TestFc1::picturesAtThePixelRatio() {
     QCOMPARE(logo.size(), QSize(130, 130) * ratio);
     QCOMPARE(logo.deviceIndependentSize(), QSizeF(130, 130));
     const QList<QSize> icons = form_->windowIcon().availableSizes();
-    QVERIFY2(icons.contains(QSize(32, 32) * ratio), qPrintable(QString::number(icons.size())));
+    // Task bars and switchers get the icon at every size they ask for.
+    for (const int side : {16, 32, 48, 64, 128})
+        QVERIFY2(icons.contains(QSize(side, side)), qPrintable(QString::number(side)));
+    QVERIFY(icons.contains(QSize(32, 32) * ratio));
     // The logo's lettering is drawn from outlines: no font is looked up for it.
     QFile svg(":/lanternfold/logo.svg");
     QVERIFY(svg.open(QIODevice::ReadOnly));

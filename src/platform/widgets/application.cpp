@@ -54,6 +54,10 @@ void SetErrorBoxShow(ErrorBoxShow show) {
 
 void TApplication::Initialize(int& argc, char** argv) {
     app_ = std::make_unique<GuardedApplication>(argc, argv);
+    // The window's class (WM_CLASS) and the desktop entry it belongs to, so that task
+    // bars put the window under its launcher.
+    QCoreApplication::setApplicationName("lanternfold");
+    QGuiApplication::setDesktopFileName("example.brisquelle.Lanternfold");
 }
 
 int TApplication::Run() {
