@@ -54,6 +54,7 @@ void SetErrorBoxShow(ErrorBoxShow show) {
 
 void TApplication::Initialize(int& argc, char** argv) {
     app_ = std::make_unique<GuardedApplication>(argc, argv);
+    inUse_ = true;
     // The window's class (WM_CLASS) and the desktop entry it belongs to, so that task
     // bars put the window under its launcher.
     QCoreApplication::setApplicationName("lanternfold");
@@ -70,7 +71,18 @@ int TApplication::Run() {
     // the window first, then the application object.
     mainForm_.reset();
     app_.reset();
+    inUse_ = false;
     return status;
+}
+
+TApplication::~TApplication() {
+    // Reached before Run has ended only through exit(), as Qt and Xlib call it when
+    // the X server goes away: the window and the application object are then in use
+    // further up the stack, and the process ends without them.
+    if (inUse_) {
+        (void)mainForm_.release();
+        (void)app_.release();
+    }
 }
 
 std::string TApplication::Title() const {

@@ -18,6 +18,7 @@ void SetErrorBoxShow(ErrorBoxShow show);
 // The application object: start, the main window, the message loop, the error box.
 class TApplication {
 public:
+    ~TApplication();
     void Initialize(int& argc, char** argv);
     // Makes the main window; it shows itself when the message loop starts.
     template <class Form> void CreateForm(Form*& reference) {
@@ -34,6 +35,7 @@ public:
 private:
     std::unique_ptr<QApplication> app_;
     std::unique_ptr<QWidget> mainForm_;
+    bool inUse_ = false; // from Initialize until Run has destroyed the Qt objects
 };
 
 TApplication& Application();
