@@ -80,8 +80,11 @@ TApplication::~TApplication() {
     // the X server goes away: the window and the application object are then in use
     // further up the stack, and the process ends without them.
     if (inUse_) {
-        (void)mainForm_.release();
-        (void)app_.release();
+        // Held where a leak checker still finds them: they are not lost, only not freed.
+        static QWidget* window = nullptr;
+        static QApplication* application = nullptr;
+        window = mainForm_.release();
+        application = app_.release();
     }
 }
 
