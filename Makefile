@@ -16,7 +16,10 @@ $(BUILD_DIR)/CMakeCache.txt:
 build: setup $(BUILD_DIR)/CMakeCache.txt
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-run: build
+# Only the two programs that it may start: the tests and benchmarks are built by
+# `make test` and `make bench`.
+run: setup $(BUILD_DIR)/CMakeCache.txt
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target lanternfold lanternfold-sheet
 	@scripts/run.sh $(BUILD_DIR)
 
 # The private print service is stopped however ctest ends.

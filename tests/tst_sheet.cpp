@@ -58,6 +58,7 @@ private slots:
     void files();
     void printsWithTheWindowsLog();
     void outputNameThatIsNotUtf8();
+    void failedWriteKeepsTheEarlierFile();
 };
 
 void TestSheet::options_data() {
@@ -65,7 +66,11 @@ void TestSheet::options_data() {
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("said"); // a pattern for standard output or standard error
     QTest::newRow("version") << QStringList{"--version"} << 0 << "^lanternfold-sheet 1\\.0\\n$";
-    QTest::newRow("help") << QStringList{"--help"} << 0 << "--width <inches>";
+    QTest::newRow("help") << QStringList{"--help"} << 0 << "-w, --width <inches>";
+    // Qt's own options too, and no sheet printed.
+    QTest::newRow("help-all") << QStringList{"--help-all"} << 0 << "--qmljsdebugger <value>";
+    QTest::newRow("leading zeros") << QStringList{"--width", "00003.5", "--output", "x.txt"} << 2
+                                   << "--output x.txt: not a .pdf, .svg or .png file";
     QTest::newRow("off the grid")
         << QStringList{"--width", "3.1"} << 2
         << "^lanternfold-sheet: --width 3.1: not a whole number of sixteenths of an inch; "
@@ -82,17 +87,23 @@ void TestSheet::options_data() {
                                << "--copies 0: a whole number from 1 to 999 is needed";
     QTest::newRow("unknown option")
         << QStringList{"--colour", "red"} << 2 << "Unknown option 'colour'";
-    QTest::newRow("unknown paper") << QStringList{"--output", "x.pdf", "--paper", "a77"} << 1
+    QTest::newRow("unknown paper") << QStringList{"--output", "x.pdf", "--paper", "a77"} << 2
                                    << "--paper a77: not a paper size Qt knows";
     QTest::newRow("unknown kind of file")
-        << QStringList{"--output", "sheet.txt"} << 1 << "not a .pdf, .svg or .png file";
+        << QStringList{"--output", "sheet.txt"} << 2 << "not a .pdf, .svg or .png file";
+    QTest::newRow("no file name") << QStringList{"--output", ""} << 2
+                                  << "^lanternfold-sheet: --output: a file name is needed\\n";
+    QTest::newRow("short options")
+        << QStringList{"-w", "2", "-l", "02.5", "-o", "x.doc"} << 2 << "--output x.doc: not a";
     QTest::newRow("a file that cannot be written")
         << QStringList{"--output", "/nonexistent/sheet.pdf"} << 1
         << "^lanternfold-sheet: Cannot create file /nonexistent/sheet.pdf\\.\\n$";
     QTest::newRow("no print service")
         << QStringList{"--printer", "Any"} << 1
-        << "^lanternfold-sheet: Win32 Error\\.  Code: 1282\\. The print service at "
-           "/nonexistent/cups\\.sock cannot be reached: No such file or directory\\.\\n$";
+        << "^lanternfold-sheet: The print service at /nonexistent/cups\\.sock cannot be "
+           "reached: No such file or directory\\.\\n$";
+    QTest::newRow("no print service, short option")
+        << QStringList{"-d", "Any", "-n", "2"} << 1 << "^lanternfold-sheet: The print service at";
     QTest::newRow("paper while printing")
         << QStringList{"--paper", "a4"} << 2 << "--paper and --dpi are for --output";
 }
@@ -193,7 +204,17 @@ void TestSheet::printsWithTheWindowsLog() {
     const Run run = sheet({}, env);
     QCOMPARE(run.err, QString());
     QCOMPARE(run.status, 0);
-    QCOMPARE(run.out, "Printed 6 cookies on LanternfoldPDF; the log is " + home.logPath() + "\n");
+    const QStringList said = run.out.split('\n');
+    QCOMPARE(said.value(0), "Printed 6 cookies on LanternfoldPDF; the log is " + home.logPath());
+    // The request id names a job that the service knows.
+    QVERIFY2(said.value(1).contains(QRegularExpression("^request id is LanternfoldPDF-\\d+$")),
+             qPrintable(run.out));
+    QProcess lpstat;
+    lpstat.start("lpstat", {"-W", "all", "-o", "LanternfoldPDF"});
+    QVERIFY(lpstat.waitForFinished(30000));
+    const QString job = said.value(1).mid(QString("request id is ").size());
+    QVERIFY2(QString::fromUtf8(lpstat.readAllStandardOutput()).contains(job + " "),
+             qPrintable(job));
     // Byte for byte what the window's Print writes for the same choices.
     const QStringList lines{"LanternfoldPDF",
                             "Standard",
@@ -224,6 +245,23 @@ void TestSheet::outputNameThatIsNotUtf8() {
                              "UTF-8\n"),
              said.constData());
     QCOMPARE(QDir(folder.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+}
+
+void TestSheet::failedWriteKeepsTheEarlierFile() {
+    const QTemporaryDir folder;
+    const QString path = folder.filePath("keep.png");
+    QFile earlier(path);
+    QVERIFY(earlier.open(QIODevice::WriteOnly) && earlier.write("the earlier picture") > 0);
+    earlier.close();
+    // A4 at 9600 dpi is more picture than one image holds.
+    const Run run = sheet({"--output", path, "--paper", "a4", "--dpi", "9600"}, noDisplay());
+    QCOMPARE(run.status, 1);
+    QCOMPARE(run.err, QString("lanternfold-sheet: The picture is too large: 79370 x 112252 "
+                              "pixels.\n"));
+    QVERIFY(earlier.open(QIODevice::ReadOnly));
+    QCOMPARE(earlier.readAll(), QByteArray("the earlier picture"));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+             QStringList{"keep.png"});
 }
 
 QTEST_GUILESS_MAIN(TestSheet)

@@ -40,6 +40,11 @@ class PngFile : public FileDocument {
 public:
     PngFile(const DeviceContext& dc, const std::string& path)
         : FileDocument(path), image_(dc.page.Pixels(dc.dpiX), QImage::Format_RGB32) {
+        if (image_.isNull()) {
+            const QSize pixels = dc.page.Pixels(dc.dpiX);
+            throw Exception("The picture is too large: " + std::to_string(pixels.width()) + " x " +
+                            std::to_string(pixels.height()) + " pixels");
+        }
         image_.fill(Qt::white);
         constexpr double inchesPerMetre = 1 / 0.0254;
         image_.setDotsPerMeterX(int(dc.dpiX * inchesPerMetre + 0.5));

@@ -1,6 +1,7 @@
 // lanternfold-sheet: the window's sheet of fortune-cookie templates from the command
 // line, printed through the print service or written to a PDF, SVG or PNG file.
 #include "platform/core/errorbox.h"
+#include "platform/core/errors.h"
 #include "platform/core/graphics.h"
 #include "sheetjob.h"
 
@@ -50,6 +51,8 @@ SheetOptions optionsOf(const QCommandLineParser& parser) {
         options.copies = number(parser, "copies", 1, maxCopies);
     options.listPrinters = parser.isSet("list-printers");
     options.output = parser.value("output").toStdString();
+    if (parser.isSet("output") && options.output.empty())
+        throw UsageError("--output: a file name is needed");
     options.paper = parser.value("paper").toStdString();
     if (parser.isSet("dpi"))
         options.dpi = number(parser, "dpi", 1, maxDpi);
@@ -83,14 +86,18 @@ void addOptions(QCommandLineParser& parser) {
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addOptions({
-        {"width", "The cookie's width, .5 to 8 inches in sixteenths (default 3).", "inches"},
-        {"length", "The cookie's length, .5 to 8 inches in sixteenths (default 3).", "inches"},
+        {{"w", "width"}, "The cookie's width, .5 to 8 inches in sixteenths (default 3).", "inches"},
+        {{"l", "length"},
+         "The cookie's length, .5 to 8 inches in sixteenths (default 3).",
+         "inches"},
         {"no-tabs", "Print no corner tabs."},
         {"color", "The pen colour: a colour name or #RRGGBB (default black).", "colour"},
-        {"printer", "The printer (default: the print service's default).", "name"},
-        {"copies", "How many copies to print (default 1).", "n"},
+        {{"d", "P", "printer"}, "The printer (default: the print service's default).", "name"},
+        {{"n", "copies"}, "How many copies to print (default 1).", "n"},
         {"list-printers", "List the print service's printers, the default marked."},
-        {"output", "Write the sheet to a .pdf, .svg or .png file instead of printing.", "file"},
+        {{"o", "output"},
+         "Write the sheet to a .pdf, .svg or .png file instead of printing.",
+         "file"},
         {"paper",
          "The paper for --output: a4, letter or any size Qt knows by name "
          "(default: the locale's).",
@@ -112,6 +119,9 @@ int main(int argc, char* argv[]) {
             throw UsageError(parser.errorText().toStdString());
         if (parser.isSet("help"))
             parser.showHelp(0);
+        if (parser.isSet("help-all"))
+            parser.process(QCoreApplication::arguments()); // shows Qt's options too, and ends
+
         if (parser.isSet("version"))
             parser.showVersion();
         refuseChangedName(argc, argv, "output", parser.value("output"));
@@ -128,6 +138,11 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "lanternfold-sheet: %s\nTry 'lanternfold-sheet --help'.\n",
                      bad.what());
         return 2;
+    } catch (const EOSError& unreachable) {
+        // The window keeps the platform's code line; a command says it plainly.
+        std::fprintf(stderr, "lanternfold-sheet: %s\n",
+                     ErrorBoxText(unreachable.Description()).c_str());
+        return 1;
     } catch (const std::exception& failure) {
         // The window's text, on one line.
         std::string text = ErrorBoxText(failure.what());

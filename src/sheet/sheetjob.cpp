@@ -26,6 +26,10 @@ std::string sizeText(std::int16_t position) {
     return ThousandthsText(PositionToThousandths(position));
 }
 
+std::string cookiesText(int count) {
+    return std::to_string(count) + (count == 1 ? " cookie" : " cookies");
+}
+
 int countOf(const std::string& text) {
     return std::stoi(text.substr(text.rfind('=') + 1));
 }
@@ -42,7 +46,7 @@ QPageSize paperOf(const std::string& name) {
             QPageSize::name(size).compare(wanted, Qt::CaseInsensitive) == 0)
             return QPageSize(size);
     }
-    throw Exception("--paper " + name + ": not a paper size Qt knows (for instance a4 or letter)");
+    throw UsageError("--paper " + name + ": not a paper size Qt knows (for instance a4 or letter)");
 }
 
 } // namespace
@@ -80,8 +84,9 @@ std::string PrintSheet(const SheetOptions& options) {
     PrintCookieSheet(options.widthPosition, options.lengthPosition, counts.across, counts.down,
                      sizeText(options.widthPosition), sizeText(options.lengthPosition), 0,
                      options.printTabs);
-    return "Printed " + std::to_string(countOf(counts.across) * countOf(counts.down)) +
-           " cookies on " + PrtName + "; the log is " + PrintLogPath();
+    // The job's name as lp gives it, for cancel and lpstat.
+    return "Printed " + cookiesText(countOf(counts.across) * countOf(counts.down)) + " on " +
+           PrtName + "; the log is " + PrintLogPath() + "\nrequest id is " + printer.LastJob();
 }
 
 std::string WriteSheet(const SheetOptions& options) {
@@ -92,7 +97,7 @@ std::string WriteSheet(const SheetOptions& options) {
                                       : png             ? OpenPngFile
                                                         : nullptr;
     if (!make)
-        throw Exception("--output " + options.output + ": not a .pdf, .svg or .png file");
+        throw UsageError("--output " + options.output + ": not a .pdf, .svg or .png file");
     const int dpi = options.dpi > 0 ? options.dpi : png ? previewDpi : printDpi;
     const std::string path =
         QFileInfo(QString::fromStdString(options.output)).absoluteFilePath().toStdString();
@@ -107,7 +112,7 @@ std::string WriteSheet(const SheetOptions& options) {
     DrawCookieSheet(printer.Canvas(), dots.W, dots.L, PrtPageWidth, PrtPageHeight,
                     options.printTabs, [] {});
     printer.EndDoc();
-    return "Wrote " + std::to_string(countOf(counts.across) * countOf(counts.down)) + " cookies (" +
+    return "Wrote " + cookiesText(countOf(counts.across) * countOf(counts.down)) + " (" +
            std::to_string(countOf(counts.across)) + " across, " +
            std::to_string(countOf(counts.down)) + " down) to " + path;
 }

@@ -1,5 +1,6 @@
 #include "sheetoptions.h"
 
+#include <algorithm>
 #include <regex>
 
 namespace {
@@ -28,7 +29,9 @@ std::int16_t SixteenthsOf(const std::string& option, const std::string& inches) 
     if (!std::regex_match(inches, parts, number) ||
         (parts[1].length() == 0 && parts[2].length() == 0))
         throw UsageError(option + " " + inches + ": not a size in inches (for instance 3 or 2.5)");
-    const std::string whole = parts[1].str();
+    // Leading zeros are part of a number, not of its size.
+    std::string whole = parts[1].str();
+    whole.erase(0, std::min(whole.find_first_not_of('0'), whole.size()));
     std::string fraction = parts[2].str();
     const bool beyondGrid = fraction.size() > std::size_t(fractionDigits) &&
                             fraction.find_first_not_of('0', fractionDigits) != std::string::npos;

@@ -34,5 +34,6 @@ void CupsDocument::Finish(const std::function<bool()>& keepGoing) {
                         page_.Finish()};
     if (SignalArrived() || !keepGoing())
         throw EPrinter("Printing aborted");
-    CupsHandOver(std::move(order)).Run(keepGoing);
+    const std::string queue = order.queue;
+    jobName_ = queue + "-" + std::to_string(CupsHandOver(std::move(order)).Run(keepGoing));
 }

@@ -16,6 +16,7 @@ public:
     StrokeTarget& Page() override { return page_; }
     void Finish(const std::function<bool()>& keepGoing) override;
     void Abandon() override {}
+    std::string JobName() const override { return jobName_; }
 
 private:
     CupsDocument(const DeviceContext& dc, const std::string& title);
@@ -23,4 +24,5 @@ private:
     DeviceContext dc_;
     std::string title_;
     PdfPage page_;
+    std::string jobName_;
 };

@@ -185,7 +185,7 @@ void CupsHandOver::SetStepHook(std::function<void(Step)> hook) {
 
 CupsHandOver::CupsHandOver(HandOverOrder order) : order_(std::move(order)) {}
 
-void CupsHandOver::Run(const std::function<bool()>& keepGoing) {
+int CupsHandOver::Run(const std::function<bool()>& keepGoing) {
     const ThreadSettings settings;
     std::exception_ptr failure;
     std::mutex doneLock;
@@ -226,6 +226,7 @@ void CupsHandOver::Run(const std::function<bool()>& keepGoing) {
     lock.unlock();
     if (failure)
         std::rethrow_exception(failure);
+    return job_;
 }
 
 void CupsHandOver::abort() {
@@ -309,6 +310,7 @@ void CupsHandOver::work() {
                     : stateOnceAnswered(job, why);
     switch (state) {
     case JobState::Released:
+        job_ = job;
         return;
     case JobState::Complete:
     case JobState::Incomplete:

@@ -35,8 +35,8 @@ public:
     explicit CupsHandOver(HandOverOrder order);
     // Returns once the service holds the page. Throws EPrinter when it does not, when
     // the service stays silent for the time limit, or when keepGoing answers false or
-    // SIGTERM, SIGINT or SIGHUP arrives ("Printing aborted").
-    void Run(const std::function<bool()>& keepGoing);
+    // SIGTERM, SIGINT or SIGHUP arrives ("Printing aborted"). Returns the job's id.
+    int Run(const std::function<bool()>& keepGoing);
 
     // The steps of a hand-over, for tests that make the service fail at one of them.
     // The hook runs on the hand-over's thread.
@@ -65,6 +65,7 @@ private:
     CupsConnection* active_ = nullptr;
     std::string trouble_;   // the first failure's words, read before any clean-up
     bool accepted_ = false; // the service answered the document with success
+    int job_ = 0;
 
     // A password question from the hand-over's thread, answered on the calling thread.
     struct Question {

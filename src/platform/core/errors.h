@@ -29,9 +29,12 @@ class EOSError : public Exception {
 public:
     EOSError(int code, const std::string& description);
     int ErrorCode() const noexcept { return code_; }
+    // The service's own words, without the platform's code line before them.
+    const std::string& Description() const noexcept { return description_; }
 
 private:
     int code_;
+    std::string description_;
 };
 
 class EFCreateError : public Exception {

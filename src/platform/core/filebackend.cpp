@@ -54,14 +54,16 @@ std::unique_ptr<PrintDocument> FileBackend::BeginDocument(const DeviceContext& d
 }
 
 FileDocument::FileDocument(const std::string& path) : file_(QString::fromStdString(path)) {
-    if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // A file that may be written but not replaced (its folder takes no new file) is
+    // written in place, as before.
+    file_.setDirectWriteFallback(true);
+    if (!file_.open(QIODevice::WriteOnly))
         throw EFCreateError(path);
 }
 
 void FileDocument::Close() {
-    if (!file_.flush() || file_.error() != QFileDevice::NoError)
+    if (!file_.commit())
         throw EWriteError();
-    file_.close();
 }
 
 namespace {

@@ -3,8 +3,8 @@
 #include "paper.h"
 #include "printbackend.h"
 
-#include <QFile>
 #include <QPageSize>
+#include <QSaveFile>
 #include <functional>
 
 // A printer that writes its page to a file instead of a print service: the whole
@@ -37,20 +37,22 @@ private:
 };
 
 // A page that goes to a file, opened at once so that a file that cannot be created
-// fails before anything is drawn, and removed when the page is thrown away.
+// fails before anything is drawn. It is written beside the file and takes the file's
+// place only once it is whole: a page thrown away or a failed write leaves an earlier
+// file as it was, and no part of the new one.
 class FileDocument : public PrintDocument {
 public:
-    void Abandon() override { file_.remove(); }
+    void Abandon() override { file_.cancelWriting(); }
 
 protected:
     // Throws EFCreateError when the file cannot be created.
     explicit FileDocument(const std::string& path);
-    QFile& File() { return file_; }
+    QIODevice& File() { return file_; }
     // Throws EWriteError when not all of the file could be written.
     void Close();
 
 private:
-    QFile file_;
+    QSaveFile file_;
 };
 
 // The page as a vector PDF file.

@@ -41,6 +41,8 @@ public:
     virtual void Finish(const std::function<bool()>& keepGoing) = 0;
     // Throws the page away; nothing reaches the printer.
     virtual void Abandon() = 0;
+    // The job's name at the service once it is finished ("Office-7"); empty for a file.
+    virtual std::string JobName() const { return {}; }
 };
 
 // The printing service under the printer object.

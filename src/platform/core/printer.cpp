@@ -157,7 +157,9 @@ void TPrinter::EndDoc() {
         std::unique_ptr<PrintDocument>& document;
         ~Close() { document.reset(); }
     } close{document_};
+    lastJob_.clear();
     document_->Finish(keepGoing_ ? keepGoing_ : [] { return true; });
+    lastJob_ = document_->JobName();
 }
 
 void TPrinter::Abort() {

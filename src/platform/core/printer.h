@@ -47,6 +47,8 @@ public:
     void BeginDoc(const std::string& title = {});
     void EndDoc();
     void Abort();
+    // The service's name for the last document EndDoc handed over ("Office-7").
+    const std::string& LastJob() const { return lastJob_; }
     // Called while a document is handed to the service; answers whether to go on.
     void SetOnAbortCheck(std::function<bool()> keepGoing) { keepGoing_ = std::move(keepGoing); }
 
@@ -68,6 +70,7 @@ private:
     std::unique_ptr<TargetCanvas> canvas_;
     std::unique_ptr<PrintDocument> document_;
     std::function<bool()> keepGoing_;
+    std::string lastJob_;
 };
 
 // The program-wide printer, made on first use over the system's print service.

@@ -37,6 +37,13 @@ ErrorBoxShow& errorBoxShow() {
     return show;
 }
 
+// The window and the application object that an exit() leaves behind: held where a
+// leak checker still finds them, for they are not lost, only not freed.
+struct {
+    QWidget* window = nullptr;
+    QApplication* application = nullptr;
+} leftToExit;
+
 void centreOnScreen(QWidget& window) {
     const QScreen* screen = window.screen();
     if (!screen)
@@ -80,11 +87,8 @@ TApplication::~TApplication() {
     // the X server goes away: the window and the application object are then in use
     // further up the stack, and the process ends without them.
     if (inUse_) {
-        // Held where a leak checker still finds them: they are not lost, only not freed.
-        static QWidget* window = nullptr;
-        static QApplication* application = nullptr;
-        window = mainForm_.release();
-        application = app_.release();
+        leftToExit.window = mainForm_.release();
+        leftToExit.application = app_.release();
     }
 }
 
