@@ -59,6 +59,8 @@ private slots:
     void printsWithTheWindowsLog();
     void outputNameThatIsNotUtf8();
     void failedWriteKeepsTheEarlierFile();
+    void standardOutput_data();
+    void standardOutput();
 };
 
 void TestSheet::options_data() {
@@ -104,6 +106,12 @@ void TestSheet::options_data() {
            "reached: No such file or directory\\.\\n$";
     QTest::newRow("no print service, short option")
         << QStringList{"-d", "Any", "-n", "2"} << 1 << "^lanternfold-sheet: The print service at";
+    QTest::newRow("standard output without a kind")
+        << QStringList{"--output", "-"} << 2 << "--output -: standard output has no extension";
+    QTest::newRow("unknown kind") << QStringList{"--output", "-", "--format", "doc"} << 2
+                                  << "--format doc: pdf, svg or png is needed";
+    QTest::newRow("kind without output")
+        << QStringList{"--format", "pdf"} << 2 << "--format is for --output";
     QTest::newRow("paper while printing")
         << QStringList{"--paper", "a4"} << 2 << "--paper and --dpi are for --output";
 }
@@ -262,6 +270,29 @@ void TestSheet::failedWriteKeepsTheEarlierFile() {
     QCOMPARE(earlier.readAll(), QByteArray("the earlier picture"));
     QCOMPARE(QDir(folder.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
              QStringList{"keep.png"});
+}
+
+void TestSheet::standardOutput_data() {
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QByteArray>("start");
+    QTest::newRow("PDF") << "pdf" << QByteArray("%PDF-");
+    QTest::newRow("SVG") << "SVG" << QByteArray("<?xml");
+    QTest::newRow("PNG") << "png" << QByteArray("\x89PNG");
+}
+
+// --output - writes the sheet to a pipe, and says what it did on standard error.
+void TestSheet::standardOutput() {
+    QFETCH(QString, format);
+    QFETCH(QByteArray, start);
+    QProcess process;
+    process.setProcessEnvironment(noDisplay());
+    process.start(QCoreApplication::applicationDirPath() + "/../lanternfold-sheet",
+                  {"-o", "-", "--format", format, "--paper", "a4"});
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitCode(), 0);
+    QVERIFY(process.readAllStandardOutput().startsWith(start));
+    QCOMPARE(process.readAllStandardError(),
+             QByteArray("Wrote 6 cookies (2 across, 3 down) to standard output\n"));
 }
 
 QTEST_GUILESS_MAIN(TestSheet)

@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <algorithm>
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -53,6 +54,19 @@ SheetOptions optionsOf(const QCommandLineParser& parser) {
     options.output = parser.value("output").toStdString();
     if (parser.isSet("output") && options.output.empty())
         throw UsageError("--output: a file name is needed");
+    options.format = parser.value("format").toLower().toStdString();
+    if (parser.isSet("format") && options.format != "pdf" && options.format != "svg" &&
+        options.format != "png")
+        throw UsageError("--format " + parser.value("format").toStdString() +
+                         ": pdf, svg or png is needed");
+    if (parser.isSet("format") && options.output.empty())
+        throw UsageError("--format is for --output");
+    if (options.output == "-" && options.format.empty())
+        throw UsageError("--output -: standard output has no extension; say --format pdf, svg "
+                         "or png");
+    if (options.output == "-" && isatty(STDOUT_FILENO))
+        throw UsageError("--output -: standard output is a terminal; send it to a file or a "
+                         "program");
     options.paper = parser.value("paper").toStdString();
     if (parser.isSet("dpi"))
         options.dpi = number(parser, "dpi", 1, maxDpi);
@@ -98,6 +112,10 @@ void addOptions(QCommandLineParser& parser) {
         {{"o", "output"},
          "Write the sheet to a .pdf, .svg or .png file instead of printing.",
          "file"},
+        {"format",
+         "The kind of file for --output: pdf, svg or png (default: the file's extension; "
+         "needed for -, standard output).",
+         "kind"},
         {"paper",
          "The paper for --output: a4, letter or any size Qt knows by name "
          "(default: the locale's).",
@@ -132,7 +150,8 @@ int main(int argc, char* argv[]) {
             return 0;
         }
         const std::string done = options.output.empty() ? PrintSheet(options) : WriteSheet(options);
-        std::printf("%s\n", done.c_str());
+        // Where the sheet itself went to standard output, what was done is said beside it.
+        std::fprintf(options.output == "-" ? stderr : stdout, "%s\n", done.c_str());
         return 0;
     } catch (const UsageError& bad) {
         std::fprintf(stderr, "lanternfold-sheet: %s\nTry 'lanternfold-sheet --help'.\n",

@@ -90,7 +90,10 @@ std::string PrintSheet(const SheetOptions& options) {
 }
 
 std::string WriteSheet(const SheetOptions& options) {
-    const QString suffix = QFileInfo(QString::fromStdString(options.output)).suffix().toLower();
+    const QString suffix =
+        options.format.empty()
+            ? QFileInfo(QString::fromStdString(options.output)).suffix().toLower()
+            : QString::fromStdString(options.format);
     const bool png = suffix == "png";
     FileBackend::DocumentMaker make = suffix == "pdf"   ? OpenPdfFile
                                       : suffix == "svg" ? OpenSvgFile
@@ -100,7 +103,9 @@ std::string WriteSheet(const SheetOptions& options) {
         throw UsageError("--output " + options.output + ": not a .pdf, .svg or .png file");
     const int dpi = options.dpi > 0 ? options.dpi : png ? previewDpi : printDpi;
     const std::string path =
-        QFileInfo(QString::fromStdString(options.output)).absoluteFilePath().toStdString();
+        options.output == standardOutput
+            ? options.output
+            : QFileInfo(QString::fromStdString(options.output)).absoluteFilePath().toStdString();
     SetPrinter(std::make_unique<TPrinter>(std::make_unique<FileBackend>(
         suffix.toUpper().toStdString(), path, paperOf(options.paper), dpi, make)));
     TPrinter& printer = Printer();
@@ -114,5 +119,6 @@ std::string WriteSheet(const SheetOptions& options) {
     printer.EndDoc();
     return "Wrote " + cookiesText(countOf(counts.across) * countOf(counts.down)) + " (" +
            std::to_string(countOf(counts.across)) + " across, " +
-           std::to_string(countOf(counts.down)) + " down) to " + path;
+           std::to_string(countOf(counts.down)) + " down) to " +
+           (path == standardOutput ? std::string("standard output") : path);
 }

@@ -13,7 +13,8 @@ struct SheetOptions {
     std::string printer;      // empty: the print service's default
     int copies = 1;
     bool listPrinters = false;
-    std::string output; // empty: print through the print service
+    std::string output; // empty: print through the print service; "-": standard output
+    std::string format; // pdf, svg or png; empty: the output's extension
     std::string paper;  // empty: the system locale's
     int dpi = 0;        // 0: 150 for a PNG preview, 300 otherwise
 };

@@ -53,16 +53,31 @@ std::unique_ptr<PrintDocument> FileBackend::BeginDocument(const DeviceContext& d
     return make_(dc, path_);
 }
 
-FileDocument::FileDocument(const std::string& path) : file_(QString::fromStdString(path)) {
+FileDocument::FileDocument(const std::string& path) {
+    if (path == standardOutput) {
+        auto out = std::make_unique<QFile>();
+        if (!out->open(stdout, QIODevice::WriteOnly))
+            throw EFCreateError(path);
+        file_ = std::move(out);
+        return;
+    }
+    auto file = std::make_unique<QSaveFile>(QString::fromStdString(path));
     // A file that may be written but not replaced (its folder takes no new file) is
     // written in place, as before.
-    file_.setDirectWriteFallback(true);
-    if (!file_.open(QIODevice::WriteOnly))
+    file->setDirectWriteFallback(true);
+    if (!file->open(QIODevice::WriteOnly))
         throw EFCreateError(path);
+    file_ = std::move(file);
+}
+
+void FileDocument::Abandon() {
+    if (auto* file = qobject_cast<QSaveFile*>(file_.get()))
+        file->cancelWriting();
 }
 
 void FileDocument::Close() {
-    if (!file_.commit())
+    auto* file = qobject_cast<QSaveFile*>(file_.get());
+    if (file ? !file->commit() : !file_->flush())
         throw EWriteError();
 }
 

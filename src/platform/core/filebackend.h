@@ -3,6 +3,7 @@
 #include "paper.h"
 #include "printbackend.h"
 
+#include <QFile>
 #include <QPageSize>
 #include <QSaveFile>
 #include <functional>
@@ -36,23 +37,26 @@ private:
     DocumentMaker make_;
 };
 
+// The file name that stands for standard output.
+inline constexpr char standardOutput[] = "-";
+
 // A page that goes to a file, opened at once so that a file that cannot be created
 // fails before anything is drawn. It is written beside the file and takes the file's
 // place only once it is whole: a page thrown away or a failed write leaves an earlier
-// file as it was, and no part of the new one.
+// file as it was, and no part of the new one. Standard output takes it as it comes.
 class FileDocument : public PrintDocument {
 public:
-    void Abandon() override { file_.cancelWriting(); }
+    void Abandon() override;
 
 protected:
     // Throws EFCreateError when the file cannot be created.
     explicit FileDocument(const std::string& path);
-    QIODevice& File() { return file_; }
+    QIODevice& File() { return *file_; }
     // Throws EWriteError when not all of the file could be written.
     void Close();
 
 private:
-    QSaveFile file_;
+    std::unique_ptr<QFileDevice> file_;
 };
 
 // The page as a vector PDF file.
