@@ -59,6 +59,7 @@ private slots:
     void printsWithTheWindowsLog();
     void outputNameThatIsNotUtf8();
     void failedWriteKeepsTheEarlierFile();
+    void printsOnThePrintersPaper();
     void standardOutput_data();
     void standardOutput();
 };
@@ -112,8 +113,8 @@ void TestSheet::options_data() {
                                   << "--format doc: pdf, svg or png is needed";
     QTest::newRow("kind without output")
         << QStringList{"--format", "pdf"} << 2 << "--format is for --output";
-    QTest::newRow("paper while printing")
-        << QStringList{"--paper", "a4"} << 2 << "--paper and --dpi are for --output";
+    QTest::newRow("dpi while printing")
+        << QStringList{"--dpi", "600"} << 2 << "--dpi is for --output";
 }
 
 void TestSheet::options() {
@@ -253,6 +254,26 @@ void TestSheet::outputNameThatIsNotUtf8() {
                              "UTF-8\n"),
              said.constData());
     QCOMPARE(QDir(folder.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+}
+
+void TestSheet::printsOnThePrintersPaper() {
+    REQUIRE_PRINT_SERVICE();
+    TestHome home;
+    QProcessEnvironment env = noDisplay();
+    env.insert("HOME", home.path());
+    // The queue's A5 (421 x 595 pt), turned: 2479 x 1754 dots at 300 dpi.
+    const Run run = sheet({"--paper", "a5", "--landscape"}, env);
+    QCOMPARE(run.err, QString());
+    QCOMPARE(run.status, 0);
+    QVERIFY2(run.out.startsWith("Printed 2 cookies on LanternfoldPDF"), qPrintable(run.out));
+    QCOMPARE(QString::fromUtf8(home.readLog()).split("\r\n").value(2),
+             QString("Printable area is X =2479 Y =1754"));
+
+    const Run lacking = sheet({"--paper", "a77"}, env);
+    QCOMPARE(lacking.status, 2);
+    QVERIFY2(lacking.err.startsWith("lanternfold-sheet: --paper a77: the printer has ") &&
+                 lacking.err.contains(", A4, A5, "),
+             qPrintable(lacking.err));
 }
 
 void TestSheet::failedWriteKeepsTheEarlierFile() {

@@ -73,8 +73,9 @@ SheetOptions optionsOf(const QCommandLineParser& parser) {
     const bool toFile = !options.output.empty();
     if (toFile && (parser.isSet("printer") || parser.isSet("copies")))
         throw UsageError("--output writes a file: --printer and --copies are for printing");
-    if (!toFile && (parser.isSet("paper") || parser.isSet("dpi")))
-        throw UsageError("--paper and --dpi are for --output: a printer has its own");
+    if (!toFile && parser.isSet("dpi"))
+        throw UsageError("--dpi is for --output: a printer has its own");
+    options.landscape = parser.isSet("landscape");
     return options;
 }
 
@@ -117,9 +118,11 @@ void addOptions(QCommandLineParser& parser) {
          "needed for -, standard output).",
          "kind"},
         {"paper",
-         "The paper for --output: a4, letter or any size Qt knows by name "
-         "(default: the locale's).",
+         "The paper: for printing one of the printer's own (default: its default); for "
+         "--output a4, letter or any size Qt knows by name (default: the locale's).",
          "size"},
+        {"landscape", "Turn the sheet a quarter, to landscape (default: the printer's own "
+                      "orientation; portrait for --output)."},
         {"dpi", "Dots per inch for --output (default 300; 150 for a PNG).", "n"},
     });
 }

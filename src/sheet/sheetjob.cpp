@@ -49,6 +49,21 @@ QPageSize paperOf(const std::string& name) {
     throw UsageError("--paper " + name + ": not a paper size Qt knows (for instance a4 or letter)");
 }
 
+// The printer's own name of the paper asked for ("a4" is the queue's "A4"); a paper
+// the printer lacks is refused with those it has.
+std::string queuePaper(TPrinter& printer, const std::string& wanted) {
+    const std::vector<std::string> papers = printer.Papers();
+    std::string list;
+    for (const std::string& paper : papers) {
+        if (QString::fromStdString(paper).compare(QString::fromStdString(wanted),
+                                                  Qt::CaseInsensitive) == 0)
+            return paper;
+        list += (list.empty() ? "" : ", ") + paper;
+    }
+    throw UsageError("--paper " + wanted + ": the printer has " +
+                     (list.empty() ? std::string("no papers of its own to choose") : list));
+}
+
 } // namespace
 
 std::vector<std::string> PrinterList() {
@@ -76,6 +91,10 @@ std::string PrintSheet(const SheetOptions& options) {
     }
     PrinterSettings settings = printer.Settings();
     settings.copies = options.copies;
+    if (!options.paper.empty())
+        settings.paperKey = queuePaper(printer, options.paper);
+    if (options.landscape)
+        settings.orientation = poLandscape;
     printer.SetSettings(settings);
     printer.Canvas().Pen().SetColor(options.colour);
     CreateTagKinds();
@@ -110,6 +129,11 @@ std::string WriteSheet(const SheetOptions& options) {
         suffix.toUpper().toStdString(), path, paperOf(options.paper), dpi, make)));
     TPrinter& printer = Printer();
     printer.Canvas().Pen().SetColor(options.colour);
+    if (options.landscape) {
+        PrinterSettings settings;
+        settings.orientation = poLandscape;
+        printer.SetSettings(settings);
+    }
     ReadPrinterMetrics();
     const CookieExtents dots = CookieDots(options.widthPosition, options.lengthPosition);
     const CookieCountTexts counts = CookieCounts(dots.W, dots.L);

@@ -15,8 +15,9 @@ struct SheetOptions {
     bool listPrinters = false;
     std::string output; // empty: print through the print service; "-": standard output
     std::string format; // pdf, svg or png; empty: the output's extension
-    std::string paper;  // empty: the system locale's
-    int dpi = 0;        // 0: 150 for a PNG preview, 300 otherwise
+    std::string paper;  // empty: the printer's default, or for a file the system locale's
+    bool landscape = false;
+    int dpi = 0; // 0: 150 for a PNG preview, 300 otherwise
 };
 
 // Bad options, with the one line that says why.

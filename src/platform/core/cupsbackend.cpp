@@ -27,6 +27,10 @@ PrintBackend::Destinations CupsBackend::Enumerate() {
     return found;
 }
 
+std::vector<std::string> CupsBackend::Papers(const std::string& printer) {
+    return cups_info::Papers(printer);
+}
+
 std::unique_ptr<DeviceContext> CupsBackend::CreateContext(const std::string& printer,
                                                           const PrinterSettings& settings) {
     return cups_info::ReadContext(printer, settings);

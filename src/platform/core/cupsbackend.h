@@ -10,6 +10,7 @@
 class CupsBackend : public PrintBackend {
 public:
     Destinations Enumerate() override;
+    std::vector<std::string> Papers(const std::string& printer) override;
     std::unique_ptr<DeviceContext> CreateContext(const std::string& printer,
                                                  const PrinterSettings& settings) override;
     std::unique_ptr<DeviceContext> Recheck(std::unique_ptr<DeviceContext> dc) override;

@@ -254,6 +254,31 @@ std::unique_ptr<DeviceContext> ReadContext(const std::string& printer,
     return dc;
 }
 
+std::vector<std::string> Papers(const std::string& printer) {
+    CupsConnection connection(readLimitSeconds);
+    const std::string queue = QueueName(printer);
+    std::vector<std::string> names;
+    PpdFile ppd;
+    if (openPpd(queue, ppd)) {
+        for (int i = 0; i < ppd.ppd->num_sizes; ++i)
+            names.emplace_back(ppd.ppd->sizes[i].name);
+        return names;
+    }
+    connection.ThrowIfTimedOut();
+    const Dest named{cupsGetNamedDest(CupsConnection::Current(), queue.c_str(), nullptr)};
+    if (!named.dest)
+        return names;
+    const DestInfo info(named.dest);
+    ipp_attribute_t* media =
+        info.info ? cupsFindDestSupported(CupsConnection::Current(), named.dest, info.info, "media")
+                  : nullptr;
+    for (int i = 0; media && i < ippGetCount(media); ++i)
+        if (const char* name = ippGetString(media, i, nullptr))
+            names.emplace_back(name);
+    connection.ThrowIfTimedOut();
+    return names;
+}
+
 std::pair<int, int> ParseResolution(const std::string& text) {
     int across = 0;
     int down = 0;

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 // What the CUPS scheduler says about one of its queues.
 namespace cups_info {
@@ -17,6 +18,9 @@ std::string PrinterUri(const std::string& queue);
 // null when the queue is gone or does not know the paper.
 std::unique_ptr<DeviceContext> ReadContext(const std::string& printer,
                                            const PrinterSettings& settings);
+
+// The names of the queue's papers: its PPD's page sizes, or its IPP media names.
+std::vector<std::string> Papers(const std::string& printer);
 
 // "300dpi", "600x300dpi" -> across and down; {0, 0} when it is neither.
 std::pair<int, int> ParseResolution(const std::string& text);

@@ -56,6 +56,8 @@ public:
     virtual ~PrintBackend() = default;
     // Throws EOSError when the service cannot be asked.
     virtual Destinations Enumerate() = 0;
+    // The printer's own names of the papers it takes; empty when it names none.
+    virtual std::vector<std::string> Papers(const std::string&) { return {}; }
     // Null when no context can be made for that printer and those settings.
     virtual std::unique_ptr<DeviceContext> CreateContext(const std::string& printer,
                                                          const PrinterSettings& settings) = 0;

@@ -119,6 +119,11 @@ void TPrinter::SetSettings(const PrinterSettings& settings) {
     }
 }
 
+std::vector<std::string> TPrinter::Papers() {
+    const std::string& name = currentName();
+    return backendFor(name).Papers(name);
+}
+
 const std::string& TPrinter::currentName() {
     return printers_[std::size_t(PrinterIndex())];
 }

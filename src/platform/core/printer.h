@@ -47,6 +47,8 @@ public:
     void BeginDoc(const std::string& title = {});
     void EndDoc();
     void Abort();
+    // The current printer's own names of its papers.
+    std::vector<std::string> Papers();
     // The service's name for the last document EndDoc handed over ("Office-7").
     const std::string& LastJob() const { return lastJob_; }
     // Called while a document is handed to the service; answers whether to go on.
