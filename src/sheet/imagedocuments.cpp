@@ -36,15 +36,24 @@ private:
     std::optional<PainterTarget> painter_; // begun once the generator is set up
 };
 
+// The page's pixels, refused before anything is allocated where the picture would take
+// more memory than a desktop can spare, or than malloc would hand out without having.
+QSize pngPixels(const DeviceContext& dc) {
+    constexpr double maxImageBytes = 2.0 * 1024 * 1024 * 1024;
+    constexpr double bytesPerPixel = 4;
+    const QSize pixels = dc.page.Pixels(dc.dpiX);
+    if (double(pixels.width()) * pixels.height() * bytesPerPixel > maxImageBytes)
+        throw Exception("The picture is too large: " + std::to_string(pixels.width()) + " x " +
+                        std::to_string(pixels.height()) + " pixels");
+    return pixels;
+}
+
 class PngFile : public FileDocument {
 public:
     PngFile(const DeviceContext& dc, const std::string& path)
-        : FileDocument(path), image_(dc.page.Pixels(dc.dpiX), QImage::Format_RGB32) {
-        if (image_.isNull()) {
-            const QSize pixels = dc.page.Pixels(dc.dpiX);
-            throw Exception("The picture is too large: " + std::to_string(pixels.width()) + " x " +
-                            std::to_string(pixels.height()) + " pixels");
-        }
+        : FileDocument(path), image_(pngPixels(dc), QImage::Format_RGB32) {
+        if (image_.isNull())
+            throw Exception("Out of memory for the picture");
         image_.fill(Qt::white);
         constexpr double inchesPerMetre = 1 / 0.0254;
         image_.setDotsPerMeterX(int(dc.dpiX * inchesPerMetre + 0.5));
