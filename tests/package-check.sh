@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The desktop entry and the AppStream file pass their validators, and the Debian
-# package holds both programs, the desktop entry, the icons and the metainfo.
+# package holds both programs, the desktop entry, the icons, the metainfo, the manual
+# pages, the copyright and changelog and the shell completion, and lintian passes it.
 #   package-check.sh SOURCE_DIR BUILD_DIR
 set -uo pipefail
 src=$1
@@ -19,7 +20,10 @@ deb=$(ls "$work"/lanternfold_*.deb 2>/dev/null | head -1)
 contents=$(dpkg-deb -c "$deb")
 for path in ./usr/bin/lanternfold ./usr/bin/lanternfold-sheet \
     "./usr/share/applications/$id.desktop" "./usr/share/metainfo/$id.metainfo.xml" \
-    "./usr/share/icons/hicolor/scalable/apps/$id.svg"; do
+    "./usr/share/icons/hicolor/scalable/apps/$id.svg" \
+    ./usr/share/man/man1/lanternfold.1.gz ./usr/share/man/man1/lanternfold-sheet.1.gz \
+    ./usr/share/doc/lanternfold/copyright ./usr/share/doc/lanternfold/changelog.gz \
+    ./usr/share/bash-completion/completions/lanternfold-sheet; do
     grep -q " $path\$" <<<"$contents" || fail "the package lacks $path"
 done
 for size in 16 22 24 32 48 64 128 256; do
@@ -29,4 +33,9 @@ done
 depends=$(dpkg-deb -f "$deb" Depends)
 grep -q "libqt6widgets6" <<<"$depends" && grep -q "libcups2" <<<"$depends" ||
     fail "the package's dependencies were not computed: $depends"
+# Lintian's errors and warnings are what a distribution would refuse the package for.
+if command -v lintian >/dev/null; then
+    findings=$(lintian --tag-display-limit 0 "$deb" 2>/dev/null | grep -E '^[EW]: ')
+    [ -z "$findings" ] || fail "lintian: $findings"
+fi
 echo "PASS: $(basename "$deb"), depends on: $depends"
