@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
     cmake g++ make dpkg-dev
-    qt6-base-dev qt6-svg-dev libqt6svg6 libcups2-dev libx11-dev libbenchmark-dev
+    qt6-base-dev qt6-svg-dev libqt6svg6 libcups2-dev libpng-dev libx11-dev libbenchmark-dev
     fonts-liberation2
     cups-daemon cups-client cups-filters printer-driver-cups-pdf ghostscript
     poppler-utils xvfb xauth xdotool x11-utils openbox

@@ -282,11 +282,17 @@ void TestSheet::failedWriteKeepsTheEarlierFile() {
     QFile earlier(path);
     QVERIFY(earlier.open(QIODevice::WriteOnly) && earlier.write("the earlier picture") > 0);
     earlier.close();
-    // A4 at 9600 dpi is more picture than one image holds.
-    const Run run = sheet({"--output", path, "--paper", "a4", "--dpi", "9600"}, noDisplay());
-    QCOMPARE(run.status, 1);
-    QCOMPARE(run.err, QString("lanternfold-sheet: The picture is too large: 79370 x 112252 "
-                              "pixels.\n"));
+    // A disk that takes only 20 KiB more: a file size limit, its signal ignored so that
+    // the write fails as on a full disk.
+    QProcess process;
+    process.setProcessEnvironment(noDisplay());
+    process.start("bash", {"-c", R"sh(trap '' XFSZ; ulimit -f 20; exec "$0" "$@")sh",
+                           QCoreApplication::applicationDirPath() + "/../lanternfold-sheet",
+                           "--output", path, "--paper", "a4", "--dpi", "600"});
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitCode(), 1);
+    QCOMPARE(process.readAllStandardError(),
+             QByteArray("lanternfold-sheet: Stream write error.\n"));
     QVERIFY(earlier.open(QIODevice::ReadOnly));
     QCOMPARE(earlier.readAll(), QByteArray("the earlier picture"));
     QCOMPARE(QDir(folder.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),

@@ -1,5 +1,7 @@
 #include "imagedocuments.h"
 
+#include "bandedpng.h"
+
 #include "platform/core/errors.h"
 #include "platform/core/filebackend.h"
 #include "platform/core/paintercanvas.h"
@@ -36,41 +38,20 @@ private:
     std::optional<PainterTarget> painter_; // begun once the generator is set up
 };
 
-// The page's pixels, refused before anything is allocated where the picture would take
-// more memory than a desktop can spare, or than malloc would hand out without having.
-QSize pngPixels(const DeviceContext& dc) {
-    constexpr double maxImageBytes = 2.0 * 1024 * 1024 * 1024;
-    constexpr double bytesPerPixel = 4;
-    const QSize pixels = dc.page.Pixels(dc.dpiX);
-    if (double(pixels.width()) * pixels.height() * bytesPerPixel > maxImageBytes)
-        throw Exception("The picture is too large: " + std::to_string(pixels.width()) + " x " +
-                        std::to_string(pixels.height()) + " pixels");
-    return pixels;
-}
-
+// A PNG drawn in bands: any page the command allows fits in a few MiB.
 class PngFile : public FileDocument {
 public:
     PngFile(const DeviceContext& dc, const std::string& path)
-        : FileDocument(path), image_(pngPixels(dc), QImage::Format_RGB32) {
-        if (image_.isNull())
-            throw Exception("Out of memory for the picture");
-        image_.fill(Qt::white);
-        constexpr double inchesPerMetre = 1 / 0.0254;
-        image_.setDotsPerMeterX(int(dc.dpiX * inchesPerMetre + 0.5));
-        image_.setDotsPerMeterY(int(dc.dpiY * inchesPerMetre + 0.5));
-        painter_.emplace(image_, dc.dpiX);
-    }
-    StrokeTarget& Page() override { return *painter_; }
+        : FileDocument(path), png_(dc.page.Pixels(dc.dpiX), dc.dpiX, dc.dpiY) {}
+    StrokeTarget& Page() override { return png_; }
     void Finish(const std::function<bool()>&) override {
-        painter_->End();
-        if (!image_.save(&File(), "PNG"))
+        if (!png_.WriteTo(File()))
             throw EWriteError();
         Close();
     }
 
 private:
-    QImage image_;
-    std::optional<PainterTarget> painter_;
+    BandedPng png_;
 };
 
 } // namespace

@@ -123,7 +123,11 @@ void addOptions(QCommandLineParser& parser) {
          "size"},
         {"landscape", "Turn the sheet a quarter, to landscape (default: the printer's own "
                       "orientation; portrait for --output)."},
-        {"dpi", "Dots per inch for --output (default 300; 150 for a PNG).", "n"},
+        {"dpi",
+         "Dots per inch for --output, 1 to 9600 (default 300; 150 for a PNG). A PNG is drawn "
+         "in bands: any size takes under 64 MiB of memory, but time grows with its pixels "
+         "(A3 at 1200 dpi, 8 s).",
+         "n"},
     });
 }
 

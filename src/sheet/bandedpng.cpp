@@ -1,0 +1,103 @@
+#include "bandedpng.h"
+
+#include "platform/core/paintercanvas.h"
+
+#include <QImage>
+#include <algorithm>
+#include <png.h>
+
+namespace {
+
+constexpr int bytesPerPixel = 4; // as Qt draws: 0xffRRGGBB
+
+void writeData(png_structp png, png_bytep data, png_size_t length) {
+    auto* device = static_cast<QIODevice*>(png_get_io_ptr(png));
+    if (device->write(reinterpret_cast<const char*>(data), qint64(length)) != qint64(length))
+        png_error(png, "write failed");
+}
+
+void flushData(png_structp) {}
+
+// libpng's own handlers print on standard error; the failure is reported once, by the
+// caller.
+void onError(png_structp png, png_const_charp) {
+    png_longjmp(png, 1);
+}
+
+void onWarning(png_structp, png_const_charp) {}
+
+} // namespace
+
+BandedPng::BandedPng(QSize pixels, int dpiX, int dpiY, long long bandBytes)
+    : pixels_(pixels), bandBytes_(bandBytes), dpiX_(dpiX), dpiY_(dpiY) {}
+
+void BandedPng::keep(bool arc, const ArcSpec& spec, const PenState& pen, int top, int bottom) {
+    // A mitred corner reaches at most the pen's width past its point.
+    const int reach = 2 * std::max(pen.width, 1) + 1;
+    strokes_.push_back({arc, spec, pen, top - reach, bottom + reach});
+}
+
+void BandedPng::Line(TPoint from, TPoint to, const PenState& pen) {
+    keep(false, {from.X, from.Y, to.X, to.Y, 0, 0, 0, 0}, pen, std::min(from.Y, to.Y),
+         std::max(from.Y, to.Y));
+}
+
+void BandedPng::Arc(const ArcSpec& arc, const PenState& pen) {
+    keep(true, arc, pen, std::min(arc.Y1, arc.Y2), std::max(arc.Y1, arc.Y2));
+}
+
+int BandedPng::BandRows() const {
+    const long long rowBytes = std::max(1LL, (long long)pixels_.width() * bytesPerPixel);
+    return int(std::clamp<long long>(bandBytes_ / rowBytes, 1, std::max(1, pixels_.height())));
+}
+
+bool BandedPng::WriteTo(QIODevice& device) const {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, onError, onWarning);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        return false;
+    }
+    const int rows = BandRows();
+    QImage band(pixels_.width(), rows, QImage::Format_RGB32);
+    std::vector<png_byte> row(std::size_t(pixels_.width()) * 3);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_set_write_fn(png, &device, writeData, flushData);
+    png_set_IHDR(png, info, png_uint_32(pixels_.width()), png_uint_32(pixels_.height()), 8,
+                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    constexpr double inchesPerMetre = 1 / 0.0254;
+    png_set_pHYs(png, info, png_uint_32(dpiX_ * inchesPerMetre + 0.5),
+                 png_uint_32(dpiY_ * inchesPerMetre + 0.5), PNG_RESOLUTION_METER);
+    png_write_info(png, info);
+    for (int top = 0; top < pixels_.height(); top += rows) {
+        band.fill(Qt::white);
+        {
+            PainterTarget target(band, dpiX_, QTransform::fromTranslate(0, -top));
+            for (const Stroke& s : strokes_) {
+                if (s.bottom < top || s.top >= top + rows)
+                    continue;
+                if (s.arc)
+                    target.Arc(s.spec, s.pen);
+                else
+                    target.Line({s.spec.X1, s.spec.Y1}, {s.spec.X2, s.spec.Y2}, s.pen);
+            }
+        }
+        const int last = std::min(rows, pixels_.height() - top);
+        for (int y = 0; y < last; ++y) {
+            const auto* pixel = reinterpret_cast<const QRgb*>(band.constScanLine(y));
+            for (int x = 0; x < pixels_.width(); ++x) {
+                row[std::size_t(x) * 3] = png_byte(qRed(pixel[x]));
+                row[std::size_t(x) * 3 + 1] = png_byte(qGreen(pixel[x]));
+                row[std::size_t(x) * 3 + 2] = png_byte(qBlue(pixel[x]));
+            }
+            png_write_row(png, row.data());
+        }
+    }
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}

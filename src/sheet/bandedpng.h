@@ -1,0 +1,39 @@
+#pragma once
+
+#include "platform/core/stroketarget.h"
+
+#include <QIODevice>
+#include <QSize>
+#include <vector>
+
+// A PNG page of any size in bounded memory: the strokes are kept, and at Finish the
+// page is drawn band by band, each band's rows written out before the next is drawn.
+class BandedPng : public StrokeTarget {
+public:
+    // bandBytes: how much picture is drawn at once.
+    BandedPng(QSize pixels, int dpiX, int dpiY, long long bandBytes = 16LL * 1024 * 1024);
+
+    void Line(TPoint from, TPoint to, const PenState& pen) override;
+    void Arc(const ArcSpec& arc, const PenState& pen) override;
+
+    // Writes the whole picture; false when the device takes not all of it.
+    bool WriteTo(QIODevice& device) const;
+
+    // The rows drawn at once: about bandBytes of pixels, at least one row.
+    int BandRows() const;
+
+private:
+    struct Stroke {
+        bool arc;
+        ArcSpec spec; // a line's ends are X1, Y1 and X2, Y2
+        PenState pen;
+        int top, bottom; // the rows it can touch
+    };
+    void keep(bool arc, const ArcSpec& spec, const PenState& pen, int top, int bottom);
+
+    QSize pixels_;
+    long long bandBytes_;
+    int dpiX_;
+    int dpiY_;
+    std::vector<Stroke> strokes_;
+};
