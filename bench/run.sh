@@ -143,6 +143,16 @@ for round in $(seq 1 "$rounds"); do
     sample click_densest_ms "$(QT_QPA_PLATFORM=offscreen "$build/bench/probe_click_delay" 8)"
     sample click_default_ms "$(QT_QPA_PLATFORM=offscreen "$build/bench/probe_click_delay" 48)"
 done
+# The sheet command's PNG of A3: seconds and peak resident KiB, three rounds each.
+for dpi in 300 1200 2400; do
+    for _ in 1 2 3; do
+        /usr/bin/time -f '%e %M' -o "$work/png.time" "$build/lanternfold-sheet" \
+            -o "$work/sheet.png" --paper a3 --dpi "$dpi" >/dev/null 2>&1
+        read -r seconds peak <"$work/png.time"
+        sample "png_$dpi.s" "$seconds"
+        sample "png_$dpi.peak_kb" "$peak"
+    done
+done
 draw=$(QT_QPA_PLATFORM=offscreen "$build/bench/bench_draw" --benchmark_filter=PdfSheet \
     --benchmark_repetitions="$rounds" --benchmark_report_aggregates_only=true 2>/dev/null |
     awk '/PdfSheet_median/ { for (i = 1; i <= NF; ++i) if ($i ~ /^cells\/s=/) print $i }')
@@ -175,6 +185,11 @@ draw=${draw#cells/s=}
 row "PDF sheet drawing (bench_draw)" "${draw%/s} cells/s" "—" "—" "≥ 200k cells/s"
 row "worst wait of a click during a job, densest / default" \
     "$(worst click_densest_ms) / $(worst click_default_ms) ms" "—" "—" "≤ 50 ms"
+for dpi in 300 1200 2400; do
+    m=$(median "png_$dpi.peak_kb")
+    row "PNG of A3 at $dpi dpi (lanternfold-sheet): time, peak memory" \
+        "$(median "png_$dpi.s") s, $((m / 1024)) MiB" "—" "—" "≤ 64 MiB"
+done
 m=$(median ours.startup_requests) f=$(median floor.startup_requests)
 row "requests to the print service, start-up" "$m" "$f" "—" "≤ floor"
 m=$(median ours_densest.job_requests) f=$(median floor_job.job_requests)

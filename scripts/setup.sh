@@ -11,7 +11,7 @@ packages=(
     poppler-utils xvfb xauth xdotool x11-utils openbox
     openprinting-ppds hplip-data printer-driver-gutenprint
     dbus at-spi2-core python3-pyatspi
-    desktop-file-utils appstream lintian
+    desktop-file-utils appstream lintian man-db time
 )
 
 missing=()

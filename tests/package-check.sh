@@ -33,6 +33,17 @@ done
 depends=$(dpkg-deb -f "$deb" Depends)
 grep -q "libqt6widgets6" <<<"$depends" && grep -q "libcups2" <<<"$depends" ||
     fail "the package's dependencies were not computed: $depends"
+# Both manual pages render without a complaint from man, and the completion completes.
+for page in lanternfold lanternfold-sheet; do
+    warnings=$(MANWIDTH=80 man --warnings -l "$src/packaging/$page.1" 2>&1 >/dev/null)
+    [ -z "$warnings" ] || fail "man -l $page.1: $warnings"
+    MANWIDTH=80 man -l "$src/packaging/$page.1" 2>/dev/null | grep -q "^NAME" ||
+        fail "man -l rendered no page for $page.1"
+done
+completed=$(bash -c 'source "$1"; COMP_WORDS=(lanternfold-sheet --wi); COMP_CWORD=1
+    _lanternfold_sheet; echo "${COMPREPLY[*]}"' _ "$src/packaging/lanternfold-sheet.bash-completion")
+[ "$completed" = "--width" ] || fail "the completion made '--wi' into '$completed'"
+
 # Lintian's errors and warnings are what a distribution would refuse the package for.
 if command -v lintian >/dev/null; then
     findings=$(lintian --tag-display-limit 0 "$deb" 2>/dev/null | grep -E '^[EW]: ')

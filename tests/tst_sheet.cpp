@@ -129,8 +129,11 @@ void TestSheet::options() {
     QCOMPARE(run.status, status);
     const QString text = status == 0 ? run.out : run.err;
     QVERIFY2(text.contains(QRegularExpression(said)), qPrintable(text));
-    if (status != 0)
+    if (status != 0) {
         QVERIFY2(run.out.isEmpty(), qPrintable(run.out));
+        // Every failure is said in one line.
+        QVERIFY2(run.err.count('\n') == 1 && run.err.endsWith('\n'), qPrintable(run.err));
+    }
 }
 
 void TestSheet::files_data() {
@@ -262,12 +265,21 @@ void TestSheet::printsOnThePrintersPaper() {
     QProcessEnvironment env = noDisplay();
     env.insert("HOME", home.path());
     // The queue's A5 (421 x 595 pt), turned: 2479 x 1754 dots at 300 dpi.
+    const int pdfsBefore = print_service::WaitForPdfs(0, 0).size();
     const Run run = sheet({"--paper", "a5", "--landscape"}, env);
     QCOMPARE(run.err, QString());
     QCOMPARE(run.status, 0);
     QVERIFY2(run.out.startsWith("Printed 2 cookies on LanternfoldPDF"), qPrintable(run.out));
     QCOMPARE(QString::fromUtf8(home.readLog()).split("\r\n").value(2),
              QString("Printable area is X =2479 Y =1754"));
+    // The printer feeds the A5 upright; the page arrives on it.
+    const QStringList pdfs = print_service::WaitForPdfs(pdfsBefore + 1);
+    QCOMPARE(pdfs.size(), pdfsBefore + 1);
+    QProcess info;
+    info.start("pdfinfo", {pdfs.last()});
+    QVERIFY(info.waitForFinished(30000));
+    const QString text = QString::fromUtf8(info.readAllStandardOutput());
+    QVERIFY2(text.contains(QRegularExpression("Page size:\\s+421 x 595 pts")), qPrintable(text));
 
     const Run lacking = sheet({"--paper", "a77"}, env);
     QCOMPARE(lacking.status, 2);

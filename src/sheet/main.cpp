@@ -161,8 +161,8 @@ int main(int argc, char* argv[]) {
         std::fprintf(options.output == "-" ? stderr : stdout, "%s\n", done.c_str());
         return 0;
     } catch (const UsageError& bad) {
-        std::fprintf(stderr, "lanternfold-sheet: %s\nTry 'lanternfold-sheet --help'.\n",
-                     bad.what());
+        // One line, as every failure of the command: scripts read it whole.
+        std::fprintf(stderr, "lanternfold-sheet: %s\n", bad.what());
         return 2;
     } catch (const EOSError& unreachable) {
         // The window keeps the platform's code line; a command says it plainly.
