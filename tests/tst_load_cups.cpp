@@ -121,7 +121,8 @@ void TestLoadCups::printsWhileTheServiceIsBusy() {
             QVERIFY2(errors.isEmpty(), qPrintable(errors.join('\n')));
             QVERIFY(wholeLog(home.readLog()));
             form.ContinueButton->click();
-            QVERIFY(sheet.waitForFinished(120000));
+            // The window's job lets Qt's events run: the command may be seen ending there.
+            QVERIFY(sheet.state() == QProcess::NotRunning || sheet.waitForFinished(120000));
             const QString said = QString::fromUtf8(sheet.readAllStandardError());
             QVERIFY2(sheet.exitStatus() == QProcess::NormalExit && sheet.exitCode() == 0,
                      qPrintable(said));
