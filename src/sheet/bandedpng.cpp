@@ -31,10 +31,10 @@ void onWarning(png_structp, png_const_charp) {}
 BandedPng::BandedPng(QSize pixels, int dpiX, int dpiY, long long bandBytes)
     : pixels_(pixels), bandBytes_(bandBytes), dpiX_(dpiX), dpiY_(dpiY) {}
 
-void BandedPng::keep(bool arc, const ArcSpec& spec, const PenState& pen, int top, int bottom) {
+void BandedPng::keep(bool arc, const ArcSpec& points, const PenState& pen, int top, int bottom) {
     // A mitred corner reaches at most the pen's width past its point.
     const int reach = 2 * std::max(pen.width, 1) + 1;
-    strokes_.push_back({arc, spec, pen, top - reach, bottom + reach});
+    strokes_.push_back({arc, points, pen, top - reach, bottom + reach});
 }
 
 void BandedPng::Line(TPoint from, TPoint to, const PenState& pen) {
@@ -81,9 +81,9 @@ bool BandedPng::WriteTo(QIODevice& device) const {
                 if (s.bottom < top || s.top >= top + rows)
                     continue;
                 if (s.arc)
-                    target.Arc(s.spec, s.pen);
+                    target.Arc(s.points, s.pen);
                 else
-                    target.Line({s.spec.X1, s.spec.Y1}, {s.spec.X2, s.spec.Y2}, s.pen);
+                    target.Line({s.points.X1, s.points.Y1}, {s.points.X2, s.points.Y2}, s.pen);
             }
         }
         const int last = std::min(rows, pixels_.height() - top);

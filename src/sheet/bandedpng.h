@@ -25,11 +25,11 @@ public:
 private:
     struct Stroke {
         bool arc;
-        ArcSpec spec; // a line's ends are X1, Y1 and X2, Y2
+        ArcSpec points; // a line's ends are X1, Y1 and X2, Y2
         PenState pen;
         int top, bottom; // the rows it can touch
     };
-    void keep(bool arc, const ArcSpec& spec, const PenState& pen, int top, int bottom);
+    void keep(bool arc, const ArcSpec& points, const PenState& pen, int top, int bottom);
 
     QSize pixels_;
     long long bandBytes_;
