@@ -42,6 +42,23 @@ for _ in $(seq 1 50); do
     sleep 0.1
 done
 
+# Alt+F4 closes the window that has the focus: openbox gives it to a new window once it
+# manages it, which can be after the window is first seen mapped.
+wait_for_focus() {
+    local active
+    for _ in $(seq 1 100); do
+        active=$(xprop -root _NET_ACTIVE_WINDOW 2>/dev/null | awk '{print $NF}')
+        [ -n "$active" ] && [ $((active)) -eq "$WINDOW_ID" ] 2>/dev/null && return 0
+        sleep 0.05
+    done
+    return 1
+}
+# What a hang leaves to look at: who has the focus, and what reached the service.
+hang_report() {
+    echo "active window: $(xprop -root _NET_ACTIVE_WINDOW 2>&1), ours: $WINDOW_ID" >&2
+    tail -5 "$LANTERNFOLD_PRINT_SERVICE/pdf/log/access_log" >&2
+}
+
 log=$HOME/_~PrtCookies.Txt
 # The close comes 0.1 s after Print (during the metrics read), or 2.5 s after it (during
 # the hand-over); each of the service's answers takes 0.5 s.
@@ -49,13 +66,14 @@ for close_after in ${CLOSE_AFTER:-0.1 2.5 0.1 2.5}; do
     rm -f "$log"
     before=$(ls "$out"/*.pdf 2>/dev/null | wc -l)
     program_start "$exe" "$work/program.log" || fail "the program did not start"
+    wait_for_focus || fail "the window manager did not give the window the focus"
     echo 500 >"$work/delay"
     # Inside the frame: xdotool's own geometry counts the frame twice.
     xdotool mousemove --window "$WINDOW_ID" $((16 + 129 / 2)) $((312 + 17 / 2)) click 1 # Print
     sleep "$close_after"
     # Alt+F4 is the window manager's: it asks the window to close.
     xdotool key alt+F4 || fail "the close key could not be typed"
-    wait_for_exit 60 || fail "the program did not end after a close $close_after s after Print"
+    wait_for_exit 60 || { hang_report; fail "the program did not end after a close $close_after s after Print"; }
     [ "$APP_STATUS" -eq 0 ] || fail "the program ended with status $APP_STATUS"
     echo 0 >"$work/delay"
     [ "$(tail -c 16 "$log" 2>/dev/null | tr -d '\r\n')" = "Printing done." ] ||
@@ -68,12 +86,22 @@ for close_after in ${CLOSE_AFTER:-0.1 2.5 0.1 2.5}; do
         fail "no page arrived after a close $close_after s after Print"
 done
 # SIGTERM during the job: the job begun at the service is cancelled, no log is written,
-# and the program ends as SIGTERM ends it (status 143 from the shell).
+# and the program ends as SIGTERM ends it (status 143 from the shell). The signal comes
+# once the scheduler has logged the job's creation, while the document's request is
+# still held back by the proxy: a fixed time after Print can fall after the job's end.
+access=$LANTERNFOLD_PRINT_SERVICE/pdf/log/access_log
+created() { grep -c ' Create-Job ' "$access" 2>/dev/null; }
 printf 'the previous log\r\n' >"$log"
 program_start "$exe" "$work/program.log" || fail "the program did not start"
 echo 500 >"$work/delay"
+jobs_before=$(created)
 xdotool mousemove --window "$WINDOW_ID" $((16 + 129 / 2)) $((312 + 17 / 2)) click 1 # Print
-sleep 3
+for _ in $(seq 1 300); do
+    [ "$(created)" -gt "$jobs_before" ] && break
+    sleep 0.05
+done
+[ "$(created)" -gt "$jobs_before" ] || fail "the job was not created within 15 s of Print"
+sleep 0.2
 kill -TERM "$APP_PID"
 wait_for_exit 30 || fail "SIGTERM did not end the program"
 [ "$APP_STATUS" -eq 143 ] || fail "SIGTERM ended the program with status $APP_STATUS"
