@@ -45,6 +45,54 @@ bool dark(const QImage& page, int x, int y) {
     return false;
 }
 
+// A picture of a file as a tool renders it, or a null picture.
+QImage rendered(const QString& program, const QStringList& arguments, const QString& picture) {
+    if (QProcess::execute(program, arguments) != 0)
+        return {};
+    return QImage(picture).convertToFormat(QImage::Format_Grayscale8);
+}
+
+// Qt's own SVG renderer, which smooths.
+QImage renderedByQt(const QString& svg, QSize pixels) {
+    QSvgRenderer renderer(svg);
+    QImage page(pixels, QImage::Format_Grayscale8);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    renderer.render(&painter);
+    painter.end();
+    return page;
+}
+
+// The pixels inked in one picture (darker than mid-grey) with no ink in the other within a
+// pixel of them: ink where the other has none, whoever's smoothing shades the edges.
+QStringList unmatchedInk(const QImage& a, const QImage& b) {
+    if (a.size() != b.size())
+        return {QString("%1 x %2 against %3 x %4")
+                    .arg(a.width())
+                    .arg(a.height())
+                    .arg(b.width())
+                    .arg(b.height())};
+    constexpr int inked = 128;
+    constexpr int anyInk = 224;
+    const auto near = [](const QImage& picture, int x, int y) {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (picture.rect().contains(x + dx, y + dy) &&
+                    picture.constScanLine(y + dy)[x + dx] < anyInk)
+                    return true;
+        return false;
+    };
+    QStringList unmatched;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const int inA = a.constScanLine(y)[x];
+            const int inB = b.constScanLine(y)[x];
+            if ((inA < inked && !near(b, x, y)) || (inB < inked && !near(a, x, y)))
+                unmatched << QString("%1,%2: %3 for %4").arg(x).arg(y).arg(inA).arg(inB);
+        }
+    return unmatched;
+}
+
 } // namespace
 
 // The sheet command, run as a user runs it.
@@ -56,6 +104,8 @@ private slots:
     void options();
     void files_data();
     void files();
+    void svgRendersAsThePdf_data();
+    void svgRendersAsThePdf();
     void printsWithTheWindowsLog();
     void outputNameThatIsNotUtf8();
     void failedWriteKeepsTheEarlierFile();
@@ -205,6 +255,56 @@ void TestSheet::files() {
     QCOMPARE(ovals, 6);
     // Inside a cell, between the oval and the diamond, the paper is blank.
     QVERIFY(!dark(page, 120, 300));
+}
+
+void TestSheet::svgRendersAsThePdf_data() {
+    QTest::addColumn<QStringList>("choices");
+    QTest::newRow("3 inches, tabs") << QStringList{};
+    QTest::newRow("densest") << QStringList{"-w", "0.5", "-l", "0.5"};
+    QTest::newRow("red, no tabs, letter")
+        << QStringList{"-w", "2", "-l", "5.25", "--no-tabs", "--color", "red", "--paper", "letter"};
+    QTest::newRow("landscape, 150 dpi") << QStringList{"--landscape", "--dpi", "150"};
+}
+
+// The SVG places one definition of each template, and renders as the PDF does: with
+// Qt's renderer and with librsvg, against poppler's cairo output.
+void TestSheet::svgRendersAsThePdf() {
+    QFETCH(QStringList, choices);
+    if (!choices.contains("--paper"))
+        choices << "--paper"
+                << "a4";
+    const QTemporaryDir folder;
+    const QString pdf = folder.filePath("sheet.pdf");
+    const QString svg = folder.filePath("sheet.svg");
+    for (const QString& file : {pdf, svg}) {
+        const Run run = sheet(QStringList{"--output", file} + choices, noDisplay());
+        QVERIFY2(run.status == 0, qPrintable(run.err));
+    }
+    QFile text(svg);
+    QVERIFY(text.open(QIODevice::ReadOnly));
+    const QByteArray drawing = text.readAll();
+    QCOMPARE(drawing.count("<g id="), 1);
+    // The densest sheet, 368 cookies, fits in as little as its PDF's idea allows.
+    QVERIFY2(drawing.size() <= 16 * 1024, qPrintable(QString::number(drawing.size())));
+
+    const QString dpi = choices.contains("--dpi") ? "150" : "300";
+    const QImage cairo = rendered(
+        "pdftocairo", {"-r", dpi, "-gray", "-png", "-singlefile", pdf, folder.filePath("cairo")},
+        folder.filePath("cairo.png"));
+    QVERIFY(!cairo.isNull());
+    const QImage rsvg = rendered(
+        "rsvg-convert",
+        {"--dpi-x", dpi, "--dpi-y", dpi, "-b", "white", "-o", folder.filePath("rsvg.png"), svg},
+        folder.filePath("rsvg.png"));
+    // Each renderer smooths the edges in its own way; a misplaced, missing or mis-dashed
+    // stroke leaves ink unmatched.
+    for (const auto& [renderer, picture] :
+         {std::pair{"Qt", renderedByQt(svg, cairo.size())}, std::pair{"librsvg", rsvg}}) {
+        const QStringList unmatched = unmatchedInk(picture, cairo);
+        QVERIFY2(unmatched.isEmpty(),
+                 qPrintable(QString(renderer) + ": " + QString::number(unmatched.size()) + ": " +
+                            unmatched.mid(0, 8).join("; ")));
+    }
 }
 
 void TestSheet::printsWithTheWindowsLog() {

@@ -1,17 +1,13 @@
 #include "pdfpage.h"
 
+#include "numbertext.h"
 #include "paintercanvas.h"
 
 #include <algorithm>
-#include <charconv>
-#include <climits>
-#include <cmath>
 
 namespace {
 
-enum Kind { lineStroke, arcStroke };
-// Where a stroke keeps what.
-enum Field { kindAt, x1At, y1At, x2At, y2At, x3At, y3At, x4At, y4At, widthAt, styleAt, colorAt };
+using Stroke = TemplatePage::Stroke;
 
 // Qt's pen: flat caps, mitred joins cut at twice the width.
 constexpr char fixedPenState[] = "0 J 0 j 2 M\n";
@@ -19,24 +15,8 @@ constexpr double pointsPerInch = 72;
 constexpr int compressionLevel = 6;
 
 void number(QByteArray& out, double value, int decimals = 4) {
-    char text[48];
-    const double rounded = std::round(value);
-    std::to_chars_result end{};
-    if (std::abs(value - rounded) < 1e-9 && std::abs(rounded) < 1e15) {
-        end = std::to_chars(text, text + sizeof text, static_cast<long long>(rounded));
-    } else {
-        end = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
-        while (end.ptr[-1] == '0')
-            --end.ptr;
-        if (end.ptr[-1] == '.')
-            --end.ptr;
-    }
-    out.append(text, int(end.ptr - text));
+    AppendNumber(out, value, decimals);
     out.append(' ');
-}
-
-PenState penOf(const PdfPage::Stroke& s) {
-    return {s[widthAt], TPenStyle(s[styleAt]), TColor(s[colorAt])};
 }
 
 // Strokes written into one content stream, a pen state only when it changes and
@@ -46,14 +26,13 @@ public:
     StrokeWriter(QByteArray& out, int dotsPerInch, PdfPage::StreamState& state)
         : out_(out), dpi_(dotsPerInch), state_(state) {}
 
-    void write(const PdfPage::Stroke& s) {
-        setPen(penOf(s));
-        if (s[kindAt] == lineStroke) {
-            point(s[x1At], s[y1At], "m ");
-            point(s[x2At], s[y2At], "l\n");
+    void write(const Stroke& s) {
+        setPen(TemplatePage::PenOf(s));
+        if (s[TemplatePage::kindAt] == TemplatePage::lineStroke) {
+            point(s[TemplatePage::x1At], s[TemplatePage::y1At], "m ");
+            point(s[TemplatePage::x2At], s[TemplatePage::y2At], "l\n");
         } else {
-            const QPainterPath path =
-                ArcPath({s[x1At], s[y1At], s[x2At], s[y2At], s[x3At], s[y3At], s[x4At], s[y4At]});
+            const QPainterPath path = ArcPath(TemplatePage::ArcOf(s));
             for (int i = 0; i < path.elementCount(); ++i) {
                 const QPainterPath::Element e = path.elementAt(i);
                 const bool curveEnds =
@@ -167,66 +146,27 @@ PdfPage::PdfPage(const PageFrame& frame, int dpiX, int dpiY, const std::string& 
     content_.append(fixedPenState);
 }
 
-void PdfPage::add(Stroke stroke) {
-    if (inCell_) {
-        const int points = stroke[kindAt] == arcStroke ? 4 : 2;
-        for (int p = 0; p < points; ++p) {
-            stroke[x1At + 2 * p] -= origin_.X;
-            stroke[y1At + 2 * p] -= origin_.Y;
-        }
-        cell_.push_back(stroke);
-        return;
-    }
+void PdfPage::Loose(const Stroke& stroke) {
     StrokeWriter(content_, dpiX_, page_).write(stroke);
 }
 
-void PdfPage::Line(TPoint from, TPoint to, const PenState& pen) {
-    add({lineStroke, from.X, from.Y, to.X, to.Y, 0, 0, 0, 0, pen.width, pen.style, int(pen.color)});
+void PdfPage::NewTemplate(int, const std::vector<Stroke>& strokes) {
+    QByteArray form = fixedPenState;
+    StreamState state;
+    StrokeWriter writer(form, dpiX_, state);
+    for (const Stroke& s : strokes)
+        writer.write(s);
+    writer.stroke();
+    forms_.push_back(form);
+    bbox_.push_back(InkBox(strokes));
 }
 
-void PdfPage::Arc(const ArcSpec& a, const PenState& pen) {
-    add({arcStroke, a.X1, a.Y1, a.X2, a.Y2, a.X3, a.Y3, a.X4, a.Y4, pen.width, pen.style,
-         int(pen.color)});
-}
-
-void PdfPage::BeginCell(TPoint origin) {
-    EndCell();
-    inCell_ = true;
-    origin_ = origin;
-    cell_.clear();
-}
-
-void PdfPage::EndCell() {
-    if (!inCell_)
-        return;
-    inCell_ = false;
-    if (cell_.empty())
-        return;
-    auto found = formIndex_.find(cell_);
-    if (found == formIndex_.end()) {
-        QByteArray form = fixedPenState;
-        StreamState state;
-        StrokeWriter writer(form, dpiX_, state);
-        std::array<int, 4> box{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
-        for (const Stroke& s : cell_) {
-            writer.write(s);
-            // A mitred corner reaches at most the pen's width past its point.
-            const int reach = 2 * std::max(s[widthAt], 1) + 1;
-            box = {std::min({box[0], s[x1At] - reach, s[x2At] - reach}),
-                   std::min({box[1], s[y1At] - reach, s[y2At] - reach}),
-                   std::max({box[2], s[x1At] + reach, s[x2At] + reach}),
-                   std::max({box[3], s[y1At] + reach, s[y2At] + reach})};
-        }
-        writer.stroke();
-        forms_.push_back(form);
-        bbox_.push_back(box);
-        found = formIndex_.emplace(cell_, int(forms_.size()) - 1).first;
-    }
+void PdfPage::Place(int form, TPoint origin) {
     StrokeWriter(content_, dpiX_, page_).stroke();
     content_.append("q 1 0 0 1 ");
-    number(content_, origin_.X);
-    number(content_, origin_.Y);
-    content_.append("cm /T" + QByteArray::number(found->second) + " Do Q\n");
+    number(content_, origin.X);
+    number(content_, origin.Y);
+    content_.append("cm /T" + QByteArray::number(form) + " Do Q\n");
 }
 
 QByteArray PdfPage::Finish() {

@@ -1,0 +1,145 @@
+#include "svgpage.h"
+
+#include "platform/core/numbertext.h"
+#include "platform/core/paintercanvas.h"
+
+#include <QPainterPath>
+#include <algorithm>
+
+namespace {
+
+constexpr double pointsPerInch = 72;
+constexpr double millimetresPerInch = 25.4;
+// Qt's pen: flat caps, mitred joins cut at twice the width.
+constexpr char penShape[] = R"(fill="none" stroke-linecap="butt" stroke-linejoin="miter" )"
+                            R"(stroke-miterlimit="2")";
+
+QByteArray text(double value, int decimals = 4) {
+    QByteArray out;
+    AppendNumber(out, value, decimals);
+    return out;
+}
+
+QByteArray escaped(const std::string& title) {
+    return QString::fromStdString(title).toHtmlEscaped().toUtf8();
+}
+
+QByteArray colour(TColor c) {
+    return "#" + QByteArray::number(GetRValue(c) << 16 | GetGValue(c) << 8 | GetBValue(c), 16)
+                     .rightJustified(6, '0');
+}
+
+void point(QByteArray& out, const char* command, double x, double y) {
+    out += command;
+    out += text(x) + ' ' + text(y);
+}
+
+void pathData(QByteArray& out, const TemplatePage::Stroke& s) {
+    if (s[TemplatePage::kindAt] == TemplatePage::lineStroke) {
+        point(out, "M", s[TemplatePage::x1At], s[TemplatePage::y1At]);
+        point(out, "L", s[TemplatePage::x2At], s[TemplatePage::y2At]);
+        return;
+    }
+    const QPainterPath path = ArcPath(TemplatePage::ArcOf(s));
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        point(out,
+              e.isMoveTo()                             ? "M"
+              : e.isLineTo()                           ? "L"
+              : e.type == QPainterPath::CurveToElement ? "C"
+                                                       : " ",
+              e.x, e.y);
+    }
+}
+
+} // namespace
+
+void SvgPage::Paths::Add(const Stroke& stroke, int dotsPerInch) {
+    const PenState pen = PenOf(stroke);
+    if (open_ && pen != pen_)
+        end();
+    if (!open_) {
+        out_ +=
+            "<path stroke=\"" + colour(pen.color) + "\" stroke-width=\"" + text(pen.width) + '"';
+        const QVector<qreal> pattern = DashPatternFor(pen.style, dotsPerInch, pen.width);
+        if (!pattern.isEmpty()) {
+            out_ += " stroke-dasharray=\"";
+            for (int i = 0; i < pattern.size(); ++i)
+                out_ += (i ? " " : "") + text(pattern[i] * std::max(pen.width, 1));
+            out_ += '"';
+        }
+        pen_ = pen;
+        open_ = true;
+    }
+    pathData(data_, stroke);
+}
+
+void SvgPage::Paths::end() {
+    if (open_)
+        out_ += " d=\"" + data_ + "\"/>\n";
+    data_.clear();
+    open_ = false;
+}
+
+QByteArray SvgPage::Paths::Take() {
+    end();
+    QByteArray taken;
+    taken.swap(out_);
+    return taken;
+}
+
+SvgPage::SvgPage(const PageFrame& frame, int dpiX, int dpiY, const std::string& title)
+    : frame_(frame), dpiX_(dpiX), dpiY_(dpiY > 0 ? dpiY : dpiX), title_(title) {}
+
+void SvgPage::NewTemplate(int number, const std::vector<Stroke>& strokes) {
+    Paths paths;
+    for (const Stroke& s : strokes)
+        paths.Add(s, dpiX_);
+    defs_ += "<g id=\"t" + QByteArray::number(number) + "\" " + penShape + ">\n" + paths.Take() +
+             "</g>\n";
+}
+
+// Placements one under the other share their column's offset.
+void SvgPage::Place(int number, TPoint origin) {
+    body_ += loose_.Take();
+    if (!column_ || *column_ != origin.X) {
+        endColumn();
+        body_ += "<g transform=\"translate(" + QByteArray::number(origin.X) + " 0)\">\n";
+        column_ = origin.X;
+    }
+    body_ += "<use xlink:href=\"#t" + QByteArray::number(number) + "\" y=\"" +
+             QByteArray::number(origin.Y) + "\"/>\n";
+}
+
+void SvgPage::endColumn() {
+    if (column_)
+        body_ += "</g>\n";
+    column_.reset();
+}
+
+void SvgPage::Loose(const Stroke& stroke) {
+    endColumn();
+    loose_.Add(stroke, dpiX_);
+}
+
+QByteArray SvgPage::Finish() {
+    EndCell();
+    endColumn();
+    body_ += loose_.Take();
+    const QSizeF size = frame_.sizePoints;
+    const QSizeF dots(size.width() * dpiX_ / pointsPerInch, size.height() * dpiY_ / pointsPerInch);
+    const QByteArray mm = "mm\"";
+    QByteArray file = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    file += "<svg width=\"" + text(size.width() * millimetresPerInch / pointsPerInch, 3) + mm +
+            " height=\"" + text(size.height() * millimetresPerInch / pointsPerInch, 3) + mm +
+            " viewBox=\"0 0 " + text(dots.width(), 2) + ' ' + text(dots.height(), 2) +
+            "\" preserveAspectRatio=\"none\" version=\"1.1\" baseProfile=\"tiny\""
+            " xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\">\n";
+    file += "<title>" + escaped(title_) + "</title>\n";
+    if (!defs_.isEmpty())
+        file += "<defs>\n" + defs_ + "</defs>\n";
+    file += "<g transform=\"translate(" + text(frame_.originPoints.x() * dpiX_ / pointsPerInch) +
+            ' ' + text(frame_.originPoints.y() * dpiY_ / pointsPerInch) + ")\" " + penShape +
+            ">\n" + body_ + "</g>\n</svg>\n";
+    return file;
+}
