@@ -33,6 +33,7 @@ private slots:
     void twoRefreshesAgree();
     void followsAnotherPrinterAndLandscape();
     void handleIsReusedUntilSomethingChanges();
+    void oneReadingAsksTheServiceOnce();
     void refreshedListKeepsTheCurrentPrinter();
 };
 
@@ -152,6 +153,24 @@ void TestPrt::handleIsReusedUntilSomethingChanges() {
 
     service->find("A")->dpiX = 1200;
     ++service->generation;
+    ReadPrinterMetrics();
+    QCOMPARE(service->contextsMade, 2);
+    QCOMPARE(PrtDpiX, 1200);
+}
+
+// The sheet command reads the printer for its counts, then its job reads it again at once:
+// one reading serves both, and the next read outside it sees the change.
+void TestPrt::oneReadingAsksTheServiceOnce() {
+    auto service = InstallFakeService({{"A", 600, 600, 4800, 6400}}, "A");
+    {
+        const TPrinter::OneReading reading(Printer());
+        ReadPrinterMetrics();
+        service->find("A")->dpiX = 1200;
+        ++service->generation;
+        ReadPrinterMetrics();
+        QCOMPARE(service->contextsMade, 1);
+        QCOMPARE(PrtDpiX, 600);
+    }
     ReadPrinterMetrics();
     QCOMPARE(service->contextsMade, 2);
     QCOMPARE(PrtDpiX, 1200);

@@ -82,6 +82,8 @@ std::vector<std::string> PrinterList() {
 
 std::string PrintSheet(const SheetOptions& options) {
     TPrinter& printer = Printer();
+    // The counts and the job read the printer a moment apart: once is enough.
+    const TPrinter::OneReading reading(printer);
     if (!options.printer.empty()) {
         const std::vector<std::string>& names = printer.Printers();
         const auto found = std::find(names.begin(), names.end(), options.printer);

@@ -132,6 +132,8 @@ const DeviceContext& TPrinter::Handle() {
     if (document_)
         return *handle_;
     const std::string& name = currentName();
+    if (handle_ && handle_->printer == name && readings_ > 0)
+        return *handle_;
     if (handle_ && handle_->printer == name)
         handle_ = backendFor(name).Recheck(std::move(handle_));
     else

@@ -39,8 +39,22 @@ public:
     void SetSettings(const PrinterSettings& settings);
 
     // Made on first need and kept until the printer or its settings change;
-    // while a document is open, the one it was begun with.
+    // while a document is open, the one it was begun with. Every other call asks the
+    // service whether its answers still hold, unless a OneReading lives.
     const DeviceContext& Handle();
+
+    // While one lives, a handle once made is taken as it is: the reads of one job
+    // that follow each other at once ask the service once.
+    class OneReading {
+    public:
+        explicit OneReading(TPrinter& printer) : printer_(printer) { ++printer_.readings_; }
+        ~OneReading() { --printer_.readings_; }
+        OneReading(const OneReading&) = delete;
+        OneReading& operator=(const OneReading&) = delete;
+
+    private:
+        TPrinter& printer_;
+    };
 
     TCanvas& Canvas();
     bool Printing() const { return document_ != nullptr; }
@@ -73,6 +87,7 @@ private:
     std::unique_ptr<PrintDocument> document_;
     std::function<bool()> keepGoing_;
     std::string lastJob_;
+    int readings_ = 0; // the OneReadings alive
 };
 
 // The program-wide printer, made on first use over the system's print service.
