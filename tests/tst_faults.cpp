@@ -1,5 +1,6 @@
 #include "failure.h"
 #include "homefolder.h"
+#include "platform/core/cupsconnection.h"
 #include "platform/core/printer.h"
 #include "printjob.h"
 #include "printservice.h"
@@ -213,8 +214,9 @@ void TestFaults::fault_data() {
     row("queue deleted before Print", "^Printer selected is not valid$", Log::Earlier, 0);
     row("queue disabled", "", Log::New, 0);
     row("queue rejecting jobs", refused, Log::Earlier, 0);
-    row("scheduler frozen before Print", "^The print service did not answer within 10 seconds\\.$",
-        Log::Earlier, 0);
+    const QString frozen =
+        "^" + QRegularExpression::escape(NoAnswerMessage(ReadLimitSeconds())) + "$";
+    row("scheduler frozen before Print", qPrintable(frozen), Log::Earlier, 0);
     const char* cannotCreate = "^Cannot create file .+/_~PrtCookies\\.Txt$";
     row("home read-only", cannotCreate, Log::Earlier, 1);
     row("log path a folder", cannotCreate, Log::None, 1);

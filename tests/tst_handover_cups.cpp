@@ -1,6 +1,7 @@
 #include "delayproxy.h"
 #include "failure.h"
 #include "homefolder.h"
+#include "platform/core/cupsconnection.h"
 #include "platform/core/cupshandover.h"
 #include "platform/core/printer.h"
 #include "printjob.h"
@@ -167,15 +168,19 @@ void TestHandOverCups::slowService_data() {
     QTest::addColumn<int>("metricsDelayMs");  // each request of the metrics read
     QTest::addColumn<int>("handOverDelayMs"); // each request of the hand-over
     QTest::addColumn<QString>("message");     // empty: printed
+    // The limits are the program's (10 and 60 seconds), or the shorter ones the suite sets.
+    const int readMs = ReadLimitSeconds() * 1000;
+    const int handOverMs = HandOverLimitSeconds() * 1000;
     QTest::newRow("at once") << 0 << 0 << QString();
-    QTest::newRow("3 s an answer") << 3000 << 3000 << QString();
-    QTest::newRow("9 s an answer") << 9000 << 9000 << QString();
+    QTest::newRow("a third of the limits an answer") << readMs / 3 << handOverMs / 3 << QString();
+    QTest::newRow("a second under the limits an answer")
+        << readMs - 1000 << handOverMs - 1000 << QString();
     // libcups waits a second for "100 Continue" before it sends a request's body, and
     // only then starts the limit: a silence past the limit by a margin under load.
-    QTest::newRow("13 s silent on the metrics")
-        << 13000 << 0 << "The print service did not answer within 10 seconds.";
-    QTest::newRow("64 s silent on the hand-over")
-        << 0 << 64000 << "The print service did not answer within 60 seconds.";
+    QTest::newRow("3 s past the limit silent on the metrics")
+        << readMs + 3000 << 0 << NoAnswerMessage(ReadLimitSeconds());
+    QTest::newRow("4 s past the limit silent on the hand-over")
+        << 0 << handOverMs + 4000 << NoAnswerMessage(HandOverLimitSeconds());
 }
 
 // Through a proxy that holds every request back: each wait has its own limit.

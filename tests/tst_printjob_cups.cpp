@@ -262,8 +262,9 @@ void TestPrintJobCups::frozenServiceDuringTheHandOver() {
     const qint64 ms = waited.elapsed();
     CupsHandOver::SetStepHook({});
     QVERIFY(print_service::Thaw());
-    QCOMPARE(failure, QString("The print service did not answer within 60 seconds."));
-    QVERIFY2(ms >= 59000 && ms < 70000, qPrintable(QString::number(ms)));
+    const int limitMs = HandOverLimitSeconds() * 1000;
+    QCOMPARE(failure, NoAnswerMessage(HandOverLimitSeconds()));
+    QVERIFY2(ms >= limitMs - 1000 && ms < limitMs + 10000, qPrintable(QString::number(ms)));
     QVERIFY2(handled >= 50, qPrintable(QString::number(handled)));
     QCOMPARE(home_->readLog(), previousLog);
     QVERIFY(!Printer().Printing());

@@ -1,5 +1,6 @@
 #include "failure.h"
 #include "metrics.h"
+#include "platform/core/cupsconnection.h"
 #include "platform/core/errors.h"
 #include "platform/core/printer.h"
 #include "printservice.h"
@@ -238,8 +239,9 @@ void TestPrtCups::frozenServiceFailsTheRefresh() {
     const QString failure = failureOfRefresh();
     const qint64 ms = waited.elapsed();
     QVERIFY(print_service::Thaw());
-    QCOMPARE(failure, QString("The print service did not answer within 10 seconds."));
-    QVERIFY2(ms >= 9000 && ms < 15000, qPrintable(QString::number(ms)));
+    const int limitMs = ReadLimitSeconds() * 1000;
+    QCOMPARE(failure, NoAnswerMessage(ReadLimitSeconds()));
+    QVERIFY2(ms >= limitMs - 1000 && ms < limitMs + 5000, qPrintable(QString::number(ms)));
     QCOMPARE(MetricsText(), nameAfter + " 1x2 3x4dpi");
     // Once the service answers again, so does the next refresh.
     QCOMPARE(failureOfRefresh(), QString());

@@ -13,3 +13,8 @@ template <class Call> QString FailureOf(Call&& call) {
     }
     return {};
 }
+
+// What a read or a hand-over says when the service stays silent for its time limit.
+inline QString NoAnswerMessage(int limitSeconds) {
+    return QString("The print service did not answer within %1 seconds.").arg(limitSeconds);
+}

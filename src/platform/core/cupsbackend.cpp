@@ -8,7 +8,7 @@
 #include <cups/cups.h>
 
 PrintBackend::Destinations CupsBackend::Enumerate() {
-    CupsConnection connection(readLimitSeconds);
+    CupsConnection connection(ReadLimitSeconds());
     cups_dest_t* dests = nullptr;
     const int count = cupsGetDests2(connection.Http(), &dests);
     connection.ThrowIfTimedOut();

@@ -3,6 +3,7 @@
 #include "errors.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <poll.h>
 #include <sys/socket.h>
@@ -139,4 +140,20 @@ void CupsConnection::ThrowIfTimedOut() const {
 
 http_t* CupsConnection::Current() {
     return innermost() ? innermost()->Http() : CUPS_HTTP_DEFAULT;
+}
+
+int LimitFromEnvironment(const char* name, int standard) {
+    const char* text = std::getenv(name);
+    if (!text)
+        return standard;
+    constexpr int longestSeconds = 3600;
+    char* end = nullptr;
+    const long seconds = std::strtol(text, &end, 10);
+    return end != text && *end == '\0' && seconds >= 1 && seconds <= longestSeconds ? int(seconds)
+                                                                                    : standard;
+}
+
+int ReadLimitSeconds() {
+    constexpr int standardSeconds = 10;
+    return LimitFromEnvironment("LANTERNFOLD_READ_LIMIT_SECONDS", standardSeconds);
 }

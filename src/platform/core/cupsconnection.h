@@ -5,8 +5,14 @@
 #include <string>
 
 // How long a read of the printers or of a printer's metrics may wait without a byte
-// from the service; the window handles no messages meanwhile.
-constexpr int readLimitSeconds = 10;
+// from the service; the window handles no messages meanwhile. 10 seconds, or what
+// LANTERNFOLD_READ_LIMIT_SECONDS says where it is set (the test suite waits out
+// shorter limits through the same code).
+int ReadLimitSeconds();
+
+// A limit in whole seconds from the environment variable `name`, where it holds one from
+// 1 to 3600; `standard` otherwise.
+int LimitFromEnvironment(const char* name, int standard);
 
 // A connection of our own to the print service for one operation (a metrics read, a
 // hand-over), on the thread that makes it. Each wait for the service has the time

@@ -275,7 +275,7 @@ void CupsHandOver::answerQuestion() {
 }
 
 void CupsHandOver::work() {
-    CupsConnection connection(handOverLimitSeconds);
+    CupsConnection connection(HandOverLimitSeconds());
     int job = 0;
     {
         const ActiveConnection active(*this, connection);
@@ -326,7 +326,7 @@ void CupsHandOver::work() {
         }
         abandon(order_.queue, job);
         throw EPrinter("The print service did not answer within " +
-                       std::to_string(handOverLimitSeconds) + " seconds.");
+                       std::to_string(HandOverLimitSeconds()) + " seconds.");
     }
 }
 
@@ -334,7 +334,7 @@ void CupsHandOver::work() {
 bool CupsHandOver::release(int job, CupsConnection* connection, std::string& why) {
     std::optional<CupsConnection> fresh;
     if (!connection)
-        connection = &fresh.emplace(handOverLimitSeconds);
+        connection = &fresh.emplace(HandOverLimitSeconds());
     try {
         const ActiveConnection active(*this, *connection);
         http_t* http = connection->Http();
@@ -403,10 +403,10 @@ void CupsHandOver::send(CupsConnection& connection, int job) {
 // while the service cannot be reached, up to the hand-over's time limit.
 CupsHandOver::JobState CupsHandOver::stateOnceAnswered(int job, std::string& why) {
     const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::seconds(handOverLimitSeconds);
+        std::chrono::steady_clock::now() + std::chrono::seconds(HandOverLimitSeconds());
     while (!aborted_) {
         try {
-            CupsConnection fresh(handOverLimitSeconds);
+            CupsConnection fresh(HandOverLimitSeconds());
             const ActiveConnection active(*this, fresh);
             http_t* http = fresh.Http();
             ipp_t* request = jobRequest(IPP_OP_GET_JOB_ATTRIBUTES, order_.queue);
@@ -471,4 +471,9 @@ void CupsHandOver::cancel(int job) {
         // Not running: it is cancelled when the service is back.
     }
     abandon(order_.queue, job);
+}
+
+int HandOverLimitSeconds() {
+    constexpr int standardSeconds = 60;
+    return LimitFromEnvironment("LANTERNFOLD_HANDOVER_LIMIT_SECONDS", standardSeconds);
 }

@@ -79,5 +79,6 @@ private:
     friend class ActiveConnection;
 };
 
-// How long the hand-over of a document may wait without a byte from the service.
-constexpr int handOverLimitSeconds = 60;
+// How long the hand-over of a document may wait without a byte from the service: 60
+// seconds, or what LANTERNFOLD_HANDOVER_LIMIT_SECONDS says where it is set.
+int HandOverLimitSeconds();

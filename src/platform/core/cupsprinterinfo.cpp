@@ -224,7 +224,7 @@ std::string PrinterUri(const std::string& queue) {
 
 std::unique_ptr<DeviceContext> ReadContext(const std::string& printer,
                                            const PrinterSettings& settings) {
-    CupsConnection connection(readLimitSeconds);
+    CupsConnection connection(ReadLimitSeconds());
     const std::string queue = QueueName(printer);
     const std::size_t slash = printer.find('/');
     const std::string instance = slash == std::string::npos ? "" : printer.substr(slash + 1);
@@ -255,7 +255,7 @@ std::unique_ptr<DeviceContext> ReadContext(const std::string& printer,
 }
 
 std::vector<std::string> Papers(const std::string& printer) {
-    CupsConnection connection(readLimitSeconds);
+    CupsConnection connection(ReadLimitSeconds());
     const std::string queue = QueueName(printer);
     std::vector<std::string> names;
     PpdFile ppd;
