@@ -43,7 +43,7 @@ test-sanitize: setup
 BENCH_DIR := build-release
 bench: setup
 	cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release
-	cmake --build $(BENCH_DIR) -j $(JOBS) --target lanternfold floor_window floor_print \
+	cmake --build $(BENCH_DIR) -j $(JOBS) --target lanternfold lanternfold-sheet floor_window floor_print \
 	    probe_click_delay bench_draw
 	bench/run.sh $(BENCH_DIR)
 

@@ -1,21 +1,23 @@
 #!/usr/bin/env bash
-# Lanternfold beside its floors, measured in one run: rounds of A B A B ... in a real
-# X server against a private print service, then the medians and their ratios as one
-# Markdown table on stdout.
-#   bench/run.sh BUILD_DIR [ROUNDS]        (BUILD_DIR: a release build; ROUNDS >= 10)
-# Needs root for the print service, Xvfb, xev and xdotool.
+# Lanternfold beside its floors, measured in one run: rounds of A B, B A, A B ... in a
+# real X server against a private print service, then the medians and their ratios as
+# one Markdown table on stdout.
+#   bench/run.sh BUILD_DIR [ROUNDS]        (BUILD_DIR: a release build; ROUNDS: 15, and
+#                                          fewer only to try the script)
+# Needs root for the print service, Xvfb, xev, xdotool, inotifywait and stress-ng.
 set -euo pipefail
 export LC_ALL=C
 build=$(cd "${1:?usage: bench/run.sh BUILD_DIR [ROUNDS]}" && pwd)
-rounds=${2:-10}
+rounds=${2:-15}
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/scripts/xvfb-session.sh"
 
 ours=$build/lanternfold
 floor_window=$build/bench/floor_window
 floor_print=$build/bench/floor_print
+sheet=$build/lanternfold-sheet
 for program in "$ours" "$floor_window" "$floor_print" "$build/bench/probe_click_delay" \
-    "$build/bench/bench_draw"; do
+    "$build/bench/bench_draw" "$sheet"; do
     [ -x "$program" ] || { echo "bench: $program is not built" >&2; exit 1; }
 done
 
@@ -27,6 +29,8 @@ export HOME=$work/home
 mkdir -p "$HOME" "$work/samples"
 cleanup() {
     [ -n "${XEV_PID:-}" ] && kill "$XEV_PID" 2>/dev/null
+    [ -n "${STRESS_PID:-}" ] && kill "$STRESS_PID" 2>/dev/null
+    watch_stop
     session_stop
     "$root/scripts/print-service.sh" stop "$service" >/dev/null 2>&1 || true
     rm -rf "$work"
@@ -86,12 +90,38 @@ startup_round() {
     stop_program
 }
 
-wait_for() {
-    local deadline=$(($(now_us) + 30000000))
-    until eval "$1"; do
-        [ "$(now_us)" -lt "$deadline" ] || { echo "bench: timed out waiting for $1" >&2; return 1; }
-        sleep 0.002
+# Waits on a folder without polling: watch_begin FOLDER before the act, then
+# watch_end PATTERN returns once a file whose name matches PATTERN is written whole
+# (closed or moved) there.
+watch_begin() {
+    rm -f "$work/watch"
+    mkfifo "$work/watch"
+    inotifywait -m -e close_write -e moved_to --format '%f' "$1" >"$work/watch" 2>&1 &
+    WATCH_PID=$!
+    exec {WATCH_FD}<"$work/watch"
+    local line
+    while read -r -t 10 line <&"$WATCH_FD"; do
+        [ "$line" = "Watches established." ] && return 0
     done
+    echo "bench: inotifywait did not watch $1" >&2
+    return 1
+}
+watch_end() {
+    local line
+    while read -r -t 30 line <&"$WATCH_FD"; do
+        # shellcheck disable=SC2053
+        [[ $line == $1 ]] && { watch_stop; return 0; }
+    done
+    watch_stop
+    echo "bench: timed out waiting for $1" >&2
+    return 1
+}
+watch_stop() {
+    [ -n "${WATCH_PID:-}" ] || return 0
+    kill "$WATCH_PID" 2>/dev/null
+    wait "$WATCH_PID" 2>/dev/null
+    exec {WATCH_FD}<&-
+    WATCH_PID=
 }
 
 # One job: a click on Print (16, 312, 129 x 17 in both windows), then the log and
@@ -100,6 +130,7 @@ job_round() {
     local name=$1 position=$2 log=$3 before_requests before_pdfs clicked
     shift 3
     rm -f "$log"
+    before_pdfs=$(pdfs)
     start_mapped "$@"
     sleep 0.5
     if [ "$position" -ne 48 ]; then
@@ -110,14 +141,18 @@ job_round() {
         sleep 0.3
     fi
     before_requests=$(requests)
-    before_pdfs=$(pdfs)
+    watch_begin "$(dirname "$log")"
     clicked=$(now_us)
     xdotool mousemove $((WINDOW_X + 80)) $((WINDOW_Y + 320)) click 1
-    wait_for "[ -e '$log' ]"
+    watch_end "$(basename "$log")"
     sample "$name.log_ms" $((($(now_us) - clicked) / 1000))
     [ "$position" -ne 8 ] || grep -q "W =150 L =150" "$log" ||
         { echo "bench: the densest sheet was not printed: $(cat "$log")" >&2; return 1; }
-    wait_for "[ \$(pdfs) -gt $before_pdfs ]"
+    # The page was handed over before the log was written: the PDF may be out already.
+    if [ "$(pdfs)" -le "$before_pdfs" ]; then
+        watch_begin "$out"
+        [ "$(pdfs)" -gt "$before_pdfs" ] && watch_stop || watch_end '*.pdf'
+    fi
     sample "$name.pdf_ms" $((($(now_us) - clicked) / 1000))
     sleep 0.2
     sample "$name.job_requests" $(($(requests) - before_requests))
@@ -127,22 +162,58 @@ job_round() {
     stop_program
 }
 
+# The sheet command printing the default sheet, against lp handing the same queue a
+# one-page A4 PDF: until each command ends, and the requests that each made.
+sheet_round() {
+    local name=$1 before started
+    shift
+    before=$(requests)
+    started=$(now_us)
+    "$@" >/dev/null 2>&1 || { echo "bench: $* failed" >&2; return 1; }
+    sample "$name.ms" $((($(now_us) - started) / 1000))
+    sleep 0.2
+    sample "$name.requests" $(($(requests) - before))
+}
+
 ours_log=$HOME/_~PrtCookies.Txt
 floor_log=$HOME/floor.log
+"$sheet" -o "$work/one-page.pdf" --paper a4 >/dev/null
+# Each round puts the other one first.
 for round in $(seq 1 "$rounds"); do
     echo "bench: round $round of $rounds" >&2
-    startup_round ours "$ours"
-    startup_round floor "$floor_window"
-    job_round ours_densest 8 "$ours_log" "$ours"
-    job_round floor_job 48 "$floor_log" "$floor_print"
-    job_round ours_default 48 "$ours_log" "$ours"
-    job_round floor_job 48 "$floor_log" "$floor_print"
+    pairs=("startup_round ours $ours" "startup_round floor $floor_window"
+        "job_round ours_densest 8 $ours_log $ours" "job_round floor_job 48 $floor_log $floor_print"
+        "job_round ours_default 48 $ours_log $ours" "job_round floor_job 48 $floor_log $floor_print"
+        "sheet_round sheet $sheet" "sheet_round lp lp -d LanternfoldPDF $work/one-page.pdf")
+    for ((i = 0; i < ${#pairs[@]}; i += 2)); do
+        if ((round % 2)); then
+            ${pairs[i]}
+            ${pairs[i + 1]}
+        else
+            ${pairs[i + 1]}
+            ${pairs[i]}
+        fi
+    done
 done
 
+# The longest wait of a click during a job, on a quiet machine and beside two workers
+# that keep both cores busy.
 for round in $(seq 1 "$rounds"); do
     sample click_densest_ms "$(QT_QPA_PLATFORM=offscreen "$build/bench/probe_click_delay" 8)"
     sample click_default_ms "$(QT_QPA_PLATFORM=offscreen "$build/bench/probe_click_delay" 48)"
 done
+stress-ng --cpu 2 --quiet &
+STRESS_PID=$!
+for round in $(seq 1 "$rounds"); do
+    sample click_loaded_ms "$(QT_QPA_PLATFORM=offscreen "$build/bench/probe_click_delay" 8)"
+done
+load_loaded=$(cut -d' ' -f1-3 /proc/loadavg)
+kill "$STRESS_PID"
+wait "$STRESS_PID" 2>/dev/null || true
+STRESS_PID=
+# The densest sheet as SVG, and as the PDF file of the same command.
+"$sheet" -o "$work/densest.svg" --paper a4 -w 0.5 -l 0.5 >/dev/null
+"$sheet" -o "$work/densest.pdf" --paper a4 -w 0.5 -l 0.5 >/dev/null
 # The sheet command's PNG of A3: seconds and peak resident KiB, three rounds each.
 for dpi in 300 1200 2400; do
     for _ in 1 2 3; do
@@ -184,7 +255,16 @@ row "document bytes, densest" "$m B" "$f B (empty page)" "—" "≤ 16,384 B"
 draw=${draw#cells/s=}
 row "PDF sheet drawing (bench_draw)" "${draw%/s} cells/s" "—" "—" "≥ 200k cells/s"
 row "worst wait of a click during a job, densest / default" \
-    "$(worst click_densest_ms) / $(worst click_default_ms) ms" "—" "—" "≤ 50 ms"
+    "$(worst click_densest_ms) / $(worst click_default_ms) ms" "—" "—" "≤ 20 ms"
+row "the same, densest, beside stress-ng --cpu 2 (load $load_loaded)" \
+    "$(worst click_loaded_ms) ms" "—" "—" "≤ 20 ms"
+m=$(median sheet.ms) f=$(median lp.ms)
+row "lanternfold-sheet printing the default sheet / lp of a one-page A4 PDF" "$m ms" "$f ms" \
+    "$(ratio "$m" "$f")" "≤ 1.25"
+m=$(median sheet.requests) f=$(median lp.requests)
+row "requests to the print service, lanternfold-sheet / lp" "$m" "$f" "—" "≤ 6"
+row "SVG bytes, densest (its PDF file)" "$(stat -c %s "$work/densest.svg") B" \
+    "$(stat -c %s "$work/densest.pdf") B (PDF)" "—" "≤ 16,384 B"
 for dpi in 300 1200 2400; do
     m=$(median "png_$dpi.peak_kb")
     row "PNG of A3 at $dpi dpi (lanternfold-sheet): time, peak memory" \

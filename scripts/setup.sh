@@ -8,7 +8,7 @@ packages=(
     qt6-base-dev qt6-svg-dev libqt6svg6 libcups2-dev libpng-dev libx11-dev libbenchmark-dev
     fonts-liberation2
     cups-daemon cups-client cups-filters printer-driver-cups-pdf ghostscript
-    poppler-utils librsvg2-bin xvfb xauth xdotool x11-utils openbox stress-ng
+    poppler-utils librsvg2-bin xvfb xauth xdotool x11-utils openbox stress-ng inotify-tools
     openprinting-ppds hplip-data printer-driver-gutenprint
     dbus at-spi2-core python3-pyatspi
     desktop-file-utils appstream lintian man-db time

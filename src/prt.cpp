@@ -12,8 +12,7 @@ std::int32_t PrtDpiY = 0;
 
 void ReadPrinterMetrics() {
     TPrinter& printer = Printer();
-    const int index = printer.PrinterIndex();
-    PrtName = printer.Printers().at(index);
+    PrtName = printer.CurrentName();
     // One handle for all four reads, so that one refresh never mixes two settings.
     const DeviceContext& handle = printer.Handle();
     PrtPageWidth = GetDeviceCaps(handle, HORZRES);

@@ -7,6 +7,17 @@
 
 #include <cups/cups.h>
 
+namespace {
+
+std::string entryOf(const cups_dest_t& dest) {
+    std::string name = dest.name;
+    if (dest.instance)
+        name += std::string("/") + dest.instance;
+    return name;
+}
+
+} // namespace
+
 PrintBackend::Destinations CupsBackend::Enumerate() {
     CupsConnection connection(ReadLimitSeconds());
     cups_dest_t* dests = nullptr;
@@ -16,15 +27,27 @@ PrintBackend::Destinations CupsBackend::Enumerate() {
         ThrowIfRequestFailed();
     Destinations found;
     for (int i = 0; i < count; ++i) {
-        std::string name = dests[i].name;
-        if (dests[i].instance)
-            name += std::string("/") + dests[i].instance;
+        std::string name = entryOf(dests[i]);
         if (dests[i].is_default)
             found.defaultName = name;
         found.names.push_back(std::move(name));
     }
     cupsFreeDests(count, dests);
     return found;
+}
+
+// A fifth of the time of the whole list, which the window needs only in Printer Setup.
+std::string CupsBackend::DefaultName() {
+    CupsConnection connection(ReadLimitSeconds());
+    cups_dest_t* dest = cupsGetNamedDest(connection.Http(), nullptr, nullptr);
+    connection.ThrowIfTimedOut();
+    if (!dest) {
+        ThrowIfRequestFailed();
+        return {};
+    }
+    std::string name = entryOf(*dest);
+    cupsFreeDests(1, dest);
+    return name;
 }
 
 std::vector<std::string> CupsBackend::Papers(const std::string& printer) {

@@ -56,6 +56,10 @@ public:
     virtual ~PrintBackend() = default;
     // Throws EOSError when the service cannot be asked.
     virtual Destinations Enumerate() = 0;
+    // The default printer's list entry, where a service can tell it without the whole
+    // list; empty when the service names none that it lists. Throws EOSError when the
+    // service cannot be asked.
+    virtual std::string DefaultName();
     // The printer's own names of the papers it takes; empty when it names none.
     virtual std::vector<std::string> Papers(const std::string&) { return {}; }
     // Null when no context can be made for that printer and those settings.

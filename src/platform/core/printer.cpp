@@ -22,6 +22,13 @@ int GetDeviceCaps(const DeviceContext& dc, int index) {
     }
 }
 
+std::string PrintBackend::DefaultName() {
+    const Destinations found = Enumerate();
+    const bool listed = std::find(found.names.begin(), found.names.end(), found.defaultName) !=
+                        found.names.end();
+    return listed ? found.defaultName : std::string();
+}
+
 TPrinter::TPrinter(std::unique_ptr<PrintBackend> backend)
     : backend_(std::move(backend)), canvas_(std::make_unique<TargetCanvas>()) {}
 
@@ -40,6 +47,10 @@ std::string TPrinter::enumerate() {
     if (file_)
         printers_.push_back(file_->Enumerate().names.front());
     listed_ = true;
+    if (!unlisted_.empty()) {
+        index_ = indexOf(unlisted_);
+        unlisted_.clear();
+    }
     return found.defaultName;
 }
 
@@ -58,6 +69,7 @@ void TPrinter::UseFile(std::unique_ptr<PrintBackend> file) {
         // A file needs no print service.
         printers_ = {entry};
         listed_ = true;
+        unlisted_.clear();
         index_ = -1;
     }
     SetPrinterIndex(indexOf(entry));
@@ -70,7 +82,9 @@ int TPrinter::indexOf(const std::string& name) const {
 
 int TPrinter::PrinterIndex() {
     if (index_ < 0) {
-        index_ = indexOf(enumerate());
+        const std::string defaultName = enumerate();
+        if (index_ < 0)
+            index_ = indexOf(defaultName);
         if (index_ < 0)
             throw EPrinter(printer_messages::noDefault);
     }
@@ -102,7 +116,7 @@ const std::vector<std::string>& TPrinter::Printers() {
 
 void TPrinter::Refresh() {
     refuseWhilePrinting();
-    const std::string current = index_ >= 0 ? printers_[std::size_t(index_)] : std::string();
+    const std::string current = index_ >= 0 ? printers_[std::size_t(index_)] : unlisted_;
     enumerate();
     index_ = indexOf(current);
     if (index_ < 0) {
@@ -120,18 +134,27 @@ void TPrinter::SetSettings(const PrinterSettings& settings) {
 }
 
 std::vector<std::string> TPrinter::Papers() {
-    const std::string& name = currentName();
+    const std::string name = CurrentName();
     return backendFor(name).Papers(name);
 }
 
-const std::string& TPrinter::currentName() {
-    return printers_[std::size_t(PrinterIndex())];
+std::string TPrinter::CurrentName() {
+    if (index_ >= 0)
+        return printers_[std::size_t(index_)];
+    if (listed_)
+        return printers_[std::size_t(PrinterIndex())];
+    if (unlisted_.empty()) {
+        unlisted_ = backend_->DefaultName();
+        if (unlisted_.empty())
+            throw EPrinter(printer_messages::noDefault);
+    }
+    return unlisted_;
 }
 
 const DeviceContext& TPrinter::Handle() {
     if (document_)
         return *handle_;
-    const std::string& name = currentName();
+    const std::string name = CurrentName();
     if (handle_ && handle_->printer == name && readings_ > 0)
         return *handle_;
     if (handle_ && handle_->printer == name)
@@ -146,7 +169,7 @@ const DeviceContext& TPrinter::Handle() {
 void TPrinter::BeginDoc(const std::string& title) {
     refuseWhilePrinting();
     // The handle that the last refresh read: the page is the one its metrics describe.
-    const DeviceContext& dc = handle_ && handle_->printer == currentName() ? *handle_ : Handle();
+    const DeviceContext& dc = handle_ && handle_->printer == CurrentName() ? *handle_ : Handle();
     std::unique_ptr<PrintDocument> document = backendFor(dc.printer).BeginDocument(dc, title);
     if (!document)
         throw EPrinter(printer_messages::notValid);

@@ -27,6 +27,9 @@ public:
     // or its settings while a document is open fails with "Printing in progress".
     void SetPrinterIndex(int index);
     const std::vector<std::string>& Printers();
+    // The current printer's list entry; before the list is needed, the service's
+    // default is asked for alone.
+    std::string CurrentName();
     // Asks the service for its printers again; the current printer stays current
     // while it is still listed.
     void Refresh();
@@ -73,7 +76,6 @@ private:
     std::string enumerate();
     int indexOf(const std::string& name) const;
     void refuseWhilePrinting() const;
-    const std::string& currentName();
     PrintBackend& backendFor(const std::string& printer);
 
     std::unique_ptr<PrintBackend> backend_;
@@ -81,6 +83,7 @@ private:
     std::vector<std::string> printers_;
     bool listed_ = false;
     int index_ = -1;
+    std::string unlisted_; // the current printer while the list has not been read
     PrinterSettings settings_;
     std::unique_ptr<DeviceContext> handle_;
     std::unique_ptr<TargetCanvas> canvas_;
