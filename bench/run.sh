@@ -90,20 +90,24 @@ startup_round() {
     stop_program
 }
 
-# Waits on a folder without polling: watch_begin FOLDER before the act, then
-# watch_end PATTERN returns once a file whose name matches PATTERN is written whole
-# (closed or moved) there.
+# Waits on a folder without polling: watch_begin FOLDER EVENT... before the act, then
+# watch_end PATTERN returns once one of those events happens there to a file whose name
+# matches PATTERN. A log appears whole (moved or linked into place: moved_to, create),
+# a PDF is whole once it is closed (close_write).
 watch_begin() {
+    local folder=$1 events=()
+    shift
+    for event in "$@"; do events+=(-e "$event"); done
     rm -f "$work/watch"
     mkfifo "$work/watch"
-    inotifywait -m -e close_write -e moved_to --format '%f' "$1" >"$work/watch" 2>&1 &
+    inotifywait -m "${events[@]}" --format '%f' "$folder" >"$work/watch" 2>&1 &
     WATCH_PID=$!
     exec {WATCH_FD}<"$work/watch"
     local line
     while read -r -t 10 line <&"$WATCH_FD"; do
         [ "$line" = "Watches established." ] && return 0
     done
-    echo "bench: inotifywait did not watch $1" >&2
+    echo "bench: inotifywait did not watch $folder" >&2
     return 1
 }
 watch_end() {
@@ -119,7 +123,7 @@ watch_end() {
 watch_stop() {
     [ -n "${WATCH_PID:-}" ] || return 0
     kill "$WATCH_PID" 2>/dev/null
-    wait "$WATCH_PID" 2>/dev/null
+    wait "$WATCH_PID" 2>/dev/null || true
     exec {WATCH_FD}<&-
     WATCH_PID=
 }
@@ -141,7 +145,7 @@ job_round() {
         sleep 0.3
     fi
     before_requests=$(requests)
-    watch_begin "$(dirname "$log")"
+    watch_begin "$(dirname "$log")" moved_to create
     clicked=$(now_us)
     xdotool mousemove $((WINDOW_X + 80)) $((WINDOW_Y + 320)) click 1
     watch_end "$(basename "$log")"
@@ -150,7 +154,7 @@ job_round() {
         { echo "bench: the densest sheet was not printed: $(cat "$log")" >&2; return 1; }
     # The page was handed over before the log was written: the PDF may be out already.
     if [ "$(pdfs)" -le "$before_pdfs" ]; then
-        watch_begin "$out"
+        watch_begin "$out" close_write
         [ "$(pdfs)" -gt "$before_pdfs" ] && watch_stop || watch_end '*.pdf'
     fi
     sample "$name.pdf_ms" $((($(now_us) - clicked) / 1000))
