@@ -46,8 +46,11 @@ expected=(LanternfoldPDF Standard "Printable area is X =2479 Y =3508" "dpi =300"
 cmp -s "$HOME/_~PrtCookies.Txt" <(printf '%s\r\n' "${expected[@]}") ||
     fail "log differs: $(cat -A "$HOME/_~PrtCookies.Txt")"
 
+# A PDF is whole once the scheduler has finished its job: the printer's backend
+# writes it as the page is converted.
 for _ in $(seq 1 200); do
-    [ "$(ls "$out"/*.pdf 2>/dev/null | wc -l)" -gt "$before" ] && break
+    [ "$(ls "$out"/*.pdf 2>/dev/null | wc -l)" -gt "$before" ] && [ -z "$(lpstat -o LanternfoldPDF)" ] &&
+        break
     sleep 0.1
 done
 pdf=$(ls -t "$out"/*.pdf 2>/dev/null | head -1)
