@@ -194,6 +194,8 @@ void TestPasswordCups::sheetCommandAsksOnItsTerminal() {
     QCOMPARE(terminal.exitCode(), 0);
     QVERIFY2(seen.contains("Printed 6 cookies on LanternfoldAuth"), seen.constData());
     QVERIFY2(!seen.contains(rightPassword), seen.constData());
+    // The PDF appears while the printer's backend still writes it: done once the job is.
+    QTRY_COMPARE_WITH_TIMEOUT(activeJobs(), 0, 15000);
     QTRY_COMPARE_WITH_TIMEOUT(pages(), pagesBefore + 1, 15000);
 }
 
@@ -203,6 +205,8 @@ void TestPasswordCups::sheetCommandWithoutATerminal() {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("CUPS_SERVER", server());
     sheet.setProcessEnvironment(env);
+    // Whatever an earlier test printed has finished, so that a job left now is this one's.
+    QTRY_COMPARE_WITH_TIMEOUT(activeJobs(), 0, 15000);
     const int pagesBefore = pages();
     sheet.start("setsid", {"-w", QCoreApplication::applicationDirPath() + "/../lanternfold-sheet"});
     QVERIFY(sheet.waitForFinished(60000));
