@@ -24,8 +24,8 @@ int GetDeviceCaps(const DeviceContext& dc, int index) {
 
 std::string PrintBackend::DefaultName() {
     const Destinations found = Enumerate();
-    const bool listed = std::find(found.names.begin(), found.names.end(), found.defaultName) !=
-                        found.names.end();
+    const bool listed =
+        std::find(found.names.begin(), found.names.end(), found.defaultName) != found.names.end();
     return listed ? found.defaultName : std::string();
 }
 
@@ -155,12 +155,12 @@ const DeviceContext& TPrinter::Handle() {
     if (document_)
         return *handle_;
     const std::string name = CurrentName();
-    if (handle_ && handle_->printer == name && readings_ > 0)
-        return *handle_;
-    if (handle_ && handle_->printer == name)
-        handle_ = backendFor(name).Recheck(std::move(handle_));
-    else
+    if (handle_ && handle_->printer == name) {
+        if (readings_ == 0)
+            handle_ = backendFor(name).Recheck(std::move(handle_));
+    } else {
         handle_ = backendFor(name).CreateContext(name, settings_);
+    }
     if (!handle_)
         throw EPrinter(printer_messages::notValid);
     return *handle_;
