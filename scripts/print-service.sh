@@ -108,7 +108,12 @@ add_pdf() {
     local name=${1:-$PRINTER_NAME}
     local ppd=${2:-$PDF_PPD}
     printf 'Out %s\nLabel 2\nAnonDirName %s\nUserUMask 0022\n' "$out" "$out" >"$(pdf_conf)"
-    CUPS_SERVER="$dir/cups.sock" lpadmin -p "$name" -v "cups-pdf:/$(pdf_tag)" -P "$ppd" -E 2>/dev/null
+    # lpadmin warns that printer drivers are deprecated: shown only when it fails.
+    local said
+    if ! said=$(CUPS_SERVER="$dir/cups.sock" lpadmin -p "$name" -v "cups-pdf:/$(pdf_tag)" -P "$ppd" -E 2>&1); then
+        echo "print-service: lpadmin -p $name failed: $said" >&2
+        return 1
+    fi
 }
 
 case $cmd in

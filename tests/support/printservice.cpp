@@ -163,22 +163,16 @@ int ActiveJobs(const QString& queue) {
                                 AF_LOCAL, HTTP_ENCRYPTION_IF_REQUESTED, 1, 5000, nullptr);
     if (!http)
         return -1;
+    // A frozen scheduler must not hold a test for libcups's own minute.
+    httpSetTimeout(http, 2.0, nullptr, nullptr);
+    const QByteArray name = queue.toLocal8Bit();
     cups_job_t* jobs = nullptr;
-    const int count =
-        cupsGetJobs2(http, &jobs, queue.toLocal8Bit().constData(), 0, CUPS_WHICHJOBS_ACTIVE);
+    const int count = cupsGetJobs2(http, &jobs, queue.isEmpty() ? nullptr : name.constData(), 0,
+                                   CUPS_WHICHJOBS_ACTIVE);
     cupsFreeJobs(count, jobs);
     httpClose(http);
     return count;
 }
-
-namespace {
-int activeJobs() {
-    cups_job_t* jobs = nullptr;
-    const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, nullptr, 0, CUPS_WHICHJOBS_ACTIVE);
-    cupsFreeJobs(count, jobs);
-    return count;
-}
-} // namespace
 
 QStringList WaitForPdfs(int count, int timeoutMs) {
     QElapsedTimer timer;
@@ -187,7 +181,7 @@ QStringList WaitForPdfs(int count, int timeoutMs) {
     // A PDF is whole once the scheduler has finished its job.
     for (;;) {
         found = QDir(OutputFolder()).entryList({"*.pdf"}, QDir::Files, QDir::Time | QDir::Reversed);
-        if ((found.size() >= count && activeJobs() == 0) || timer.elapsed() >= timeoutMs)
+        if ((found.size() >= count && ActiveJobs({}) == 0) || timer.elapsed() >= timeoutMs)
             break;
         QThread::msleep(100);
     }

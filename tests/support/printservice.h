@@ -34,7 +34,8 @@ QString OutputFolder();
 // were operation ("Create-Job"); -1 when the log cannot be read.
 QString AccessLog();
 int AccessLogCount(const QString& operation);
-// The jobs of the queue that are not yet done (pending, held, processing, stopped).
+// The jobs of the queue (of every queue when empty) that are not yet done (pending, held,
+// processing, stopped); -1 when the scheduler does not answer within 2 s.
 int ActiveJobs(const QString& queue);
 // Kills the scheduler with its PDF printer at once, as a crash does; Restart brings it back.
 bool Kill();
