@@ -2,6 +2,8 @@
 # configure and build into build/.
 BUILD_DIR := build
 JOBS := $(shell nproc)
+# Most tests wait on a print service or an X server rather than on a core.
+TEST_JOBS := $(shell echo $$(( $$(nproc) * 2 )))
 
 .PHONY: all setup build run test test-sanitize bench package clean screenshots
 
@@ -25,7 +27,7 @@ run: setup $(BUILD_DIR)/CMakeCache.txt
 # The private print service is stopped however ctest ends.
 test: build
 	cd $(BUILD_DIR) && trap 'ctest -R print_service_stop >/dev/null' EXIT INT TERM && \
-	    ctest --output-on-failure -j $(JOBS)
+	    ctest --output-on-failure -j $(TEST_JOBS)
 
 # The whole suite built with AddressSanitizer and UndefinedBehaviorSanitizer, into
 # build-sanitize/. Leaks of the system's libraries are suppressed by name.

@@ -97,7 +97,7 @@ CONF
 
 wait_for_socket() {
     for _ in $(seq 1 100); do
-        if CUPS_SERVER="$dir/cups.sock" lpstat -r >/dev/null 2>&1; then return 0; fi
+        if CUPS_SERVER="$dir/cups.sock" lpstat -d >/dev/null 2>&1; then return 0; fi
         sleep 0.1
     done
     echo "print-service: cupsd did not come up; see $dir/log/error_log" >&2
@@ -108,12 +108,17 @@ add_pdf() {
     local name=${1:-$PRINTER_NAME}
     local ppd=${2:-$PDF_PPD}
     printf 'Out %s\nLabel 2\nAnonDirName %s\nUserUMask 0022\n' "$out" "$out" >"$(pdf_conf)"
-    # lpadmin warns that printer drivers are deprecated: shown only when it fails.
+    # lpadmin warns that printer drivers are deprecated: shown only when it fails. Just
+    # after a restart over a crashed scheduler's state, lpadmin is at times refused with
+    # "Bad file descriptor" for a moment although lpstat is answered.
     local said
-    if ! said=$(CUPS_SERVER="$dir/cups.sock" lpadmin -p "$name" -v "cups-pdf:/$(pdf_tag)" -P "$ppd" -E 2>&1); then
-        echo "print-service: lpadmin -p $name failed: $said" >&2
-        return 1
-    fi
+    for _ in $(seq 1 20); do
+        said=$(CUPS_SERVER="$dir/cups.sock" lpadmin -p "$name" -v "cups-pdf:/$(pdf_tag)" -P "$ppd" -E 2>&1) &&
+            return 0
+        sleep 0.1
+    done
+    echo "print-service: lpadmin -p $name failed: $said" >&2
+    return 1
 }
 
 case $cmd in

@@ -3,20 +3,24 @@
 
 LANTERNFOLD_TITLE='Brisquelle, Inc. Lanternfold'
 
-# Starts Xvfb on a free display and exports DISPLAY; XVFB_PID holds its pid.
+# Starts Xvfb on a free display and exports DISPLAY; XVFB_PID holds its pid. Xvfb picks
+# the display itself (-displayfd), so that sessions started at once never share one.
 xvfb_start() {
-    local n
-    for n in $(seq 90 140); do
-        [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || break
-    done
-    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    local said
+    said=$(mktemp)
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$said" >/dev/null 2>&1 &
     XVFB_PID=$!
-    export DISPLAY=":$n"
     for _ in $(seq 1 50); do
-        xdpyinfo >/dev/null 2>&1 && return 0
+        if [ -s "$said" ]; then
+            export DISPLAY=":$(head -1 "$said")"
+            rm -f "$said"
+            xdpyinfo >/dev/null 2>&1 && return 0
+            break
+        fi
         sleep 0.1
     done
-    echo "Xvfb did not start on $DISPLAY" >&2
+    rm -f "$said"
+    echo "Xvfb did not start (${DISPLAY:-no display})" >&2
     return 1
 }
 

@@ -11,17 +11,34 @@ cmd=$1
 dir=$2
 service="$(dirname "$0")/../scripts/print-service.sh"
 
+# A scheduler takes a second or two to end: they end side by side.
 stop_all() {
-    for s in pdf empty stopped auth; do "$service" stop "$dir/$s" >/dev/null 2>&1; done
+    for s in pdf empty stopped auth; do "$service" stop "$dir/$s" >/dev/null 2>&1 & done
+    wait
 }
 
-# A port of its own for each build tree, so that two trees' suites can run at once.
-start_auth() {
+# A port from the folder's name, so that the fixtures of one suite and of two build trees
+# do not meet, and the next one along where that is taken.
+free_port() {
     local port=$((20000 + 0x$(echo -n "$dir" | md5sum | cut -c1-4) % 20000))
-    if ! id lanternfold-auth >/dev/null 2>&1; then
-        useradd -M -s /usr/sbin/nologin lanternfold-auth || return 1
-    fi
-    echo 'lanternfold-auth:Cookie-Pass-1' | chpasswd || return 1
+    for _ in $(seq 1 50); do
+        (echo >"/dev/tcp/127.0.0.1/$port") 2>/dev/null || break
+        port=$((port + 1))
+    done
+    echo "$port"
+}
+
+start_auth() {
+    local port
+    port=$(free_port)
+    # Fixtures start side by side: one at a time makes the user and sets its password.
+    (
+        flock 9
+        if ! id lanternfold-auth >/dev/null 2>&1; then
+            useradd -M -s /usr/sbin/nologin lanternfold-auth || exit 1
+        fi
+        echo 'lanternfold-auth:Cookie-Pass-1' | chpasswd
+    ) 9>/tmp/lanternfold-auth-user.lock || return 1
     "$service" start "$dir/auth" --auth "$port" --name LanternfoldAuth || return 1
     echo "$port" >"$dir/auth/port"
 }

@@ -35,8 +35,8 @@ void clearPages() {
         QFile::remove(pdf);
 }
 
-int pagesAfterJobs(int expected, int timeoutMs = 15000) {
-    return print_service::WaitForPdfs(expected, timeoutMs).size();
+int pagesOnceIdle() {
+    return print_service::PdfsOnceIdle(15000).size();
 }
 
 QString sheetCommand() {
@@ -145,7 +145,7 @@ void TestHandOverCups::lostAnswer() {
     CupsHandOver::SetStepHook({});
     QVERIFY(killed);
     QVERIFY(restarted);
-    const int pages = pagesAfterJobs(1, failure.isEmpty() ? 15000 : 3000);
+    const int pages = pagesOnceIdle();
     if (failure.isEmpty()) {
         QVERIFY2(newLog(home_->readLog()), home_->readLog().constData());
         QCOMPARE(pages, 1);
@@ -161,7 +161,7 @@ void TestHandOverCups::lostAnswer() {
     Printer().SetOnAbortCheck({});
     print_service::InstallCupsPrinter(print_service::WithPdfPrinter);
     QCOMPARE(runJob(), QString());
-    QCOMPARE(pagesAfterJobs(pages + 2, 5000), pages + 1);
+    QCOMPARE(pagesOnceIdle(), pages + 1);
 }
 
 void TestHandOverCups::slowService_data() {
@@ -203,7 +203,7 @@ void TestHandOverCups::slowService() {
     proxy.SetDelayMs(0);
     print_service::Use(print_service::WithPdfPrinter);
     QCOMPARE(failure, message);
-    const int pages = pagesAfterJobs(1, message.isEmpty() ? 15000 : 3000);
+    const int pages = pagesOnceIdle();
     if (message.isEmpty()) {
         QVERIFY(newLog(home_->readLog()));
         QCOMPARE(pages, 1);
@@ -240,7 +240,7 @@ void TestHandOverCups::signalDuringTheHandOver() {
     QCOMPARE(sheet.finish(), QString("signal %1").arg(signal));
     QCOMPARE(home_->readLog(), previousLog);
     QCOMPARE(print_service::ActiveJobs(print_service::printerName), 0);
-    QCOMPARE(pagesAfterJobs(1, 3000), 0);
+    QCOMPARE(pagesOnceIdle(), 0);
     QCOMPARE(home_->strayFiles(), QStringList());
 }
 
@@ -259,7 +259,7 @@ void TestHandOverCups::jobsSharingAHome() {
         QVERIFY(newLog(home_->readLog()));
         QCOMPARE(home_->strayFiles(), QStringList());
     }
-    QCOMPARE(pagesAfterJobs(2 * rounds), 2 * rounds);
+    QCOMPARE(pagesOnceIdle(), 2 * rounds);
 }
 
 // A temporary log that its writer still holds open is not a leftover.

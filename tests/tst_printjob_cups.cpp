@@ -272,7 +272,7 @@ void TestPrintJobCups::frozenServiceDuringTheHandOver() {
     // The next Print prints, and the job given up is cancelled: one page arrives.
     QCOMPARE(runJob(), QString());
     QVERIFY(home_->readLog().endsWith("Printing done.\r\n"));
-    QCOMPARE(print_service::WaitForPdfs(pdfsBefore + 2, 5000).size(), pdfsBefore + 1);
+    QCOMPARE(print_service::PdfsOnceIdle().size(), pdfsBefore + 1);
 }
 
 void TestPrintJobCups::refusedDocumentWritesNoLog() {
@@ -295,7 +295,7 @@ void TestPrintJobCups::refusedDocumentWritesNoLog() {
     QVERIFY2(failure.contains("does not exist"), qPrintable(failure));
     QCOMPARE(home_->readLog(), previousLog);
     QVERIFY(!Printer().Printing());
-    QCOMPARE(print_service::WaitForPdfs(pdfsBefore + 1, 3000).size(), pdfsBefore);
+    QCOMPARE(print_service::PdfsOnceIdle().size(), pdfsBefore);
 }
 
 QTEST_MAIN(TestPrintJobCups)

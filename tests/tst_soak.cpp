@@ -21,6 +21,11 @@ long residentKiB() {
     return -1;
 }
 
+QByteArray contents(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 // Answers the next modal window, from within its own loop, with key.
 void answerNext(Qt::Key key) {
     QTimer::singleShot(0, [key] {
@@ -77,14 +82,21 @@ void TestSoak::init() {
 }
 
 void TestSoak::cleanup() {
+    print_service::CancelJobs(print_service::printerName);
+    print_service::StartQueue(print_service::printerName);
     form_.reset();
     SetPrinter(nullptr);
     home_.reset();
 }
 
+// The queue is stopped, so the scheduler keeps every page it accepted as it was handed
+// over: the 200 pages are checked there, byte for byte, without 200 conversions by the
+// PDF printer (two Ghostscript runs a page).
 void TestSoak::manyJobs() {
+    using print_service::printerName;
     print_service::WaitForPdfs(0);
-    const int pdfsBefore = print_service::WaitForPdfs(0, 0).size();
+    QVERIFY(print_service::StopQueue(printerName));
+    const int documentsBefore = print_service::SpooledDocuments().size();
     QByteArray firstLog;
     long afterWarmUp = 0;
     for (int job = 1; job <= jobs; ++job) {
@@ -106,10 +118,15 @@ void TestSoak::manyJobs() {
     std::fprintf(stderr, "soak: resident %ld KiB after job %d, %ld KiB after job %d\n", afterWarmUp,
                  warmUp, afterAll, jobs);
     QCOMPARE(home_->strayFiles(), QStringList());
-    const QStringList pdfs = print_service::WaitForPdfs(pdfsBefore + jobs, 600000);
-    QCOMPARE(pdfs.size(), pdfsBefore + jobs);
-    for (const QString& pdf : pdfs.mid(pdfsBefore))
-        QVERIFY(QFile::remove(pdf)); // the next tests count from none
+    QCOMPARE(print_service::ActiveJobs(printerName), jobs);
+    const QStringList documents = print_service::SpooledDocuments().mid(documentsBefore);
+    QCOMPARE(documents.size(), jobs);
+    const QByteArray first = contents(documents.first());
+    QVERIFY(first.startsWith("%PDF-") && first.trimmed().endsWith("%%EOF"));
+    for (const QString& document : documents)
+        QVERIFY2(contents(document) == first, qPrintable(document));
+    QVERIFY(print_service::CancelJobs(printerName)); // the next tests count from none
+    QTRY_COMPARE(print_service::ActiveJobs(printerName), 0);
     skipMemoryUnderSanitizer();
     QVERIFY2(afterAll - afterWarmUp <= driftLimitKiB,
              qPrintable(QString("%1 -> %2 KiB").arg(afterWarmUp).arg(afterAll)));

@@ -97,6 +97,22 @@ bool CancelJobs(const QString& queue) {
     return run("cancel", {"-a", queue}, WithPdfPrinter);
 }
 
+QStringList SpooledDocuments() {
+    QDir spool(folder(WithPdfPrinter) + "/spool");
+    QStringList found = spool.entryList({"d*-001"}, QDir::Files, QDir::Name);
+    for (QString& name : found)
+        name = spool.filePath(name);
+    return found;
+}
+
+bool StopQueue(const QString& queue) {
+    return run("cupsdisable", {queue}, WithPdfPrinter);
+}
+
+bool StartQueue(const QString& queue) {
+    return run("cupsenable", {queue}, WithPdfPrinter);
+}
+
 bool AddPdfPrinter(const QString& name, const QString& ppd) {
     QStringList arguments{"add-pdf", folder(WithPdfPrinter), name};
     if (!ppd.isEmpty())
@@ -188,6 +204,10 @@ QStringList WaitForPdfs(int count, int timeoutMs) {
     for (QString& name : found)
         name = OutputFolder() + "/" + name;
     return found;
+}
+
+QStringList PdfsOnceIdle(int timeoutMs) {
+    return WaitForPdfs(0, timeoutMs);
 }
 
 } // namespace print_service

@@ -37,6 +37,13 @@ int AccessLogCount(const QString& operation);
 // The jobs of the queue (of every queue when empty) that are not yet done (pending, held,
 // processing, stopped); -1 when the scheduler does not answer within 2 s.
 int ActiveJobs(const QString& queue);
+// The documents that the scheduler with the PDF printer holds for its jobs not yet done,
+// in the order the jobs came: each page as the program handed it over.
+QStringList SpooledDocuments();
+// Stops the queue (cupsdisable), so that the jobs it accepts wait with their documents;
+// StartQueue lets them print.
+bool StopQueue(const QString& queue);
+bool StartQueue(const QString& queue);
 // Kills the scheduler with its PDF printer at once, as a crash does; Restart brings it back.
 bool Kill();
 bool Restart();
@@ -46,6 +53,9 @@ bool Thaw();
 // The PDFs in OutputFolder(), oldest first, once count of them have arrived whole,
 // or after timeoutMs.
 QStringList WaitForPdfs(int count, int timeoutMs = 20000);
+// The PDFs in OutputFolder() once the scheduler has no job left, or after timeoutMs: what
+// will arrive has arrived, so a count of them tells that no more came.
+QStringList PdfsOnceIdle(int timeoutMs = 20000);
 
 inline constexpr char printerName[] = "LanternfoldPDF";
 
