@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cstring>
 
 namespace {
 
@@ -58,10 +59,10 @@ QImage render(const QByteArray& pdf, const QTemporaryDir& folder, const QString&
         return {};
     file.close();
     if (QProcess::execute("pdftoppm",
-                          {"-r", QString::number(dpi), "-aa", "no", "-aaVector", "no", "-png",
+                          {"-r", QString::number(dpi), "-aa", "no", "-aaVector", "no",
                            "-singlefile", file.fileName(), folder.filePath(name)}) != 0)
         return {};
-    return QImage(folder.filePath(name + ".png"));
+    return QImage(folder.filePath(name + ".ppm")).convertToFormat(QImage::Format_RGB32);
 }
 
 int count(const QByteArray& pdf, const QByteArray& what) {
@@ -105,7 +106,10 @@ void TestPdfPage::templatesRenderAsDrawnOut() {
     QVERIFY(!placed.isNull() && !drawn.isNull());
     QCOMPARE(placed.size(), drawn.size());
     QStringList differing;
-    for (int y = 0; y < placed.height(); ++y)
+    for (int y = 0; y < placed.height(); ++y) {
+        if (std::memcmp(placed.constScanLine(y), drawn.constScanLine(y),
+                        size_t(placed.bytesPerLine())) == 0)
+            continue;
         for (int x = 0; x < placed.width(); ++x)
             if (placed.pixel(x, y) != drawn.pixel(x, y))
                 differing << QString("%1,%2: %3 for %4")
@@ -113,6 +117,7 @@ void TestPdfPage::templatesRenderAsDrawnOut() {
                                  .arg(y)
                                  .arg(qGray(placed.pixel(x, y)))
                                  .arg(qGray(drawn.pixel(x, y)));
+    }
     // Where a stroke ends exactly on a pixel's edge the rasterizer may decide either way
     // by the last bit of its arithmetic; a misplaced or mis-drawn template differs in
     // thousands of pixels.

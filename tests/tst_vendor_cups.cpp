@@ -4,11 +4,13 @@
 #include "printservice.h"
 #include "prt.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <cmath>
@@ -19,17 +21,37 @@ constexpr char queue[] = "Vendor";
 constexpr double pointsPerInch = 72;
 constexpr int cookieInches = 3;
 
+QByteArray driverOutput(const QString& driver, const QString& source) {
+    QProcess cat;
+    cat.start(driver, {"cat", source});
+    return cat.waitForFinished(60000) && cat.exitCode() == 0 ? cat.readAllStandardOutput()
+                                                             : QByteArray();
+}
+
 // A printer description as Debian ships it: a file, or an entry of a driver program
-// under /usr/lib/cups/driver that prints the PPD's text.
+// under /usr/lib/cups/driver that prints the PPD's text. A driver program unpacks its
+// whole archive for each entry (openprinting-ppds: 1.5 s of a core), so the text is kept
+// in the test output folder for that version of the program.
 QByteArray ppdText(const QString& source) {
     if (source.startsWith('/')) {
         QFile file(source);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
-    QProcess cat;
-    cat.start("/usr/lib/cups/driver/" + source.section(':', 0, 0), {"cat", source});
-    return cat.waitForFinished(60000) && cat.exitCode() == 0 ? cat.readAllStandardOutput()
-                                                             : QByteArray();
+    const QString driver = "/usr/lib/cups/driver/" + source.section(':', 0, 0);
+    const QByteArray version =
+        (source + QFileInfo(driver).lastModified().toString(Qt::ISODateWithMs)).toUtf8();
+    const QString folder = qEnvironmentVariable("LANTERNFOLD_TEST_OUTPUT") + "/ppd";
+    const QString kept =
+        folder + "/" + QCryptographicHash::hash(version, QCryptographicHash::Md5).toHex() + ".ppd";
+    QFile cached(kept);
+    if (cached.open(QIODevice::ReadOnly))
+        return cached.readAll();
+    const QByteArray text = driverOutput(driver, source);
+    QSaveFile keep(kept);
+    if (!text.isEmpty() && QDir().mkpath(folder) && keep.open(QIODevice::WriteOnly) &&
+        keep.write(text) == text.size())
+        keep.commit();
+    return text;
 }
 
 // The numbers of *Keyword paper in the PPD's own text.
