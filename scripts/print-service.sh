@@ -95,6 +95,14 @@ CONF
     cp /usr/share/cups/mime/mime.types /usr/share/cups/mime/mime.convs "$dir/" 2>/dev/null || true
 }
 
+# True while process $1 runs: an ended one that its parent has not yet reaped (a
+# zombie) has ended.
+running() {
+    local state
+    state=$(sed 's/.*) //' "/proc/$1/stat" 2>/dev/null | cut -c1)
+    [ -n "$state" ] && [ "$state" != Z ]
+}
+
 wait_for_socket() {
     for _ in $(seq 1 100); do
         if CUPS_SERVER="$dir/cups.sock" lpstat -d >/dev/null 2>&1; then return 0; fi
@@ -163,7 +171,7 @@ stop)
     if [ -f "$dir/cupsd.pid" ]; then
         pid=$(cat "$dir/cupsd.pid")
         kill "$pid" 2>/dev/null || true
-        for _ in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+        for _ in $(seq 1 500); do running "$pid" || break; sleep 0.01; done
         kill -9 "$pid" 2>/dev/null || true
         rm -f "$dir/cupsd.pid"
     fi
