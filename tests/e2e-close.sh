@@ -47,8 +47,8 @@ done
 wait_for_focus() {
     local active
     for _ in $(seq 1 100); do
-        active=$(xprop -root _NET_ACTIVE_WINDOW 2>/dev/null | awk '{print $NF}')
-        [ -n "$active" ] && [ $((active)) -eq "$WINDOW_ID" ] 2>/dev/null && return 0
+        active=$(xprop -root _NET_ACTIVE_WINDOW 2>/dev/null | awk '$NF ~ /^0x[0-9a-f]+$/ {print $NF}')
+        [ -n "$active" ] && [ $((active)) -eq "$WINDOW_ID" ] && return 0
         sleep 0.05
     done
     return 1
