@@ -37,18 +37,30 @@ export CUPS_SERVER=$socket
 xvfb_start || fail "no X server"
 openbox >/dev/null 2>&1 &
 WM_PID=$!
-for _ in $(seq 1 50); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+# A window mapped before openbox runs is managed but never given the focus.
+wm_up=false
+for _ in $(seq 1 300); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && { wm_up=true; break; }
     sleep 0.1
 done
+$wm_up || fail "openbox did not start within 30 s"
 
-# Alt+F4 closes the window that has the focus: openbox gives it to a new window once it
-# manages it, which can be after the window is first seen mapped.
-wait_for_focus() {
+focused() {
     local active
+    active=$(xprop -root _NET_ACTIVE_WINDOW 2>/dev/null | awk '$NF ~ /^0x[0-9a-f]+$/ {print $NF}')
+    [ -n "$active" ] && [ $((active)) -eq "$WINDOW_ID" ]
+}
+# Alt+F4 closes the window that has the focus: openbox gives it to a new window once it
+# manages it, which can be after the window is first seen mapped, and on a busy machine
+# not at all; the window is then activated, as a click on it would.
+wait_for_focus() {
     for _ in $(seq 1 100); do
-        active=$(xprop -root _NET_ACTIVE_WINDOW 2>/dev/null | awk '$NF ~ /^0x[0-9a-f]+$/ {print $NF}')
-        [ -n "$active" ] && [ $((active)) -eq "$WINDOW_ID" ] && return 0
+        focused && return 0
+        sleep 0.05
+    done
+    xdotool windowactivate "$WINDOW_ID" 2>/dev/null
+    for _ in $(seq 1 200); do
+        focused && return 0
         sleep 0.05
     done
     return 1
