@@ -261,8 +261,7 @@ void TestFaults::fault() {
     if (QTest::currentTestFailed())
         return;
     QVERIFY(!Printer().Printing());
-    QCOMPARE(print_service::PdfsOnceIdle(pages ? 20000 : 2000).size(),
-             pdfsBefore + pages);
+    QCOMPARE(print_service::PdfsOnceIdle(pages ? 20000 : 2000).size(), pdfsBefore + pages);
 
     // Cleared, the next Print prints; a held page arrives then too.
     uncleared_ = nullptr;

@@ -58,9 +58,8 @@ QImage render(const QByteArray& pdf, const QTemporaryDir& folder, const QString&
     if (!file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size())
         return {};
     file.close();
-    if (QProcess::execute("pdftoppm",
-                          {"-r", QString::number(dpi), "-aa", "no", "-aaVector", "no",
-                           "-singlefile", file.fileName(), folder.filePath(name)}) != 0)
+    if (QProcess::execute("pdftoppm", {"-r", QString::number(dpi), "-aa", "no", "-aaVector", "no",
+                                       "-singlefile", file.fileName(), folder.filePath(name)}) != 0)
         return {};
     return QImage(folder.filePath(name + ".ppm")).convertToFormat(QImage::Format_RGB32);
 }

@@ -19,6 +19,7 @@ std::string entryOf(const cups_dest_t& dest) {
 } // namespace
 
 PrintBackend::Destinations CupsBackend::Enumerate() {
+    named_.clear();
     CupsConnection connection(ReadLimitSeconds());
     cups_dest_t* dests = nullptr;
     const int count = cupsGetDests2(connection.Http(), &dests);
@@ -38,6 +39,7 @@ PrintBackend::Destinations CupsBackend::Enumerate() {
 
 // A fifth of the time of the whole list, which the window needs only in Printer Setup.
 std::string CupsBackend::DefaultName() {
+    named_.clear();
     CupsConnection connection(ReadLimitSeconds());
     cups_dest_t* dest = cupsGetNamedDest(connection.Http(), nullptr, nullptr);
     connection.ThrowIfTimedOut();
@@ -47,21 +49,27 @@ std::string CupsBackend::DefaultName() {
     }
     std::string name = entryOf(*dest);
     cupsFreeDests(1, dest);
+    named_ = name;
     return name;
 }
 
 std::vector<std::string> CupsBackend::Papers(const std::string& printer) {
+    named_.clear();
     return cups_info::Papers(printer);
 }
 
 std::unique_ptr<DeviceContext> CupsBackend::CreateContext(const std::string& printer,
                                                           const PrinterSettings& settings) {
-    return cups_info::ReadContext(printer, settings);
+    const cups_info::Listing listing =
+        printer == named_ ? cups_info::Listing::JustNamed : cups_info::Listing::Unknown;
+    named_.clear();
+    return cups_info::ReadContext(printer, settings, listing);
 }
 
 std::unique_ptr<DeviceContext> CupsBackend::Recheck(std::unique_ptr<DeviceContext> dc) {
     // The scheduler stamps configuration changes to the second only, so the answers
     // themselves are compared: a change that alters none of them needs no new handle.
+    named_.clear();
     std::unique_ptr<DeviceContext> now = cups_info::ReadContext(dc->printer, dc->settings);
     if (now && now->horzResDots == dc->horzResDots && now->vertResDots == dc->vertResDots &&
         now->dpiX == dc->dpiX && now->dpiY == dc->dpiY && now->page == dc->page)
@@ -71,5 +79,6 @@ std::unique_ptr<DeviceContext> CupsBackend::Recheck(std::unique_ptr<DeviceContex
 
 std::unique_ptr<PrintDocument> CupsBackend::BeginDocument(const DeviceContext& dc,
                                                           const std::string& title) {
+    named_.clear();
     return CupsDocument::Open(dc, title);
 }

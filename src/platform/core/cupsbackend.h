@@ -18,4 +18,9 @@ public:
     std::unique_ptr<DeviceContext> Recheck(std::unique_ptr<DeviceContext> dc) override;
     std::unique_ptr<PrintDocument> BeginDocument(const DeviceContext& dc,
                                                  const std::string& title) override;
+
+private:
+    // The queue that the service named as the default in its last answer, until the
+    // next request: a context read right after needs not ask whether the queue exists.
+    std::string named_;
 };

@@ -48,14 +48,43 @@ bool queueListed(const std::string& queue) {
     return listed;
 }
 
-bool openPpd(const std::string& queue, PpdFile& file) {
+// The scheduler serves a local queue's PPD at /printers/QUEUE.ppd: one GET, where
+// cupsGetPPD3 first asks for the printer's attributes to learn which server holds it.
+// A queue without a PPD answers 404; any other answer leaves it to cupsGetPPD3, which
+// also follows a queue to the server that shares it.
+bool fetchPpd(const std::string& queue, PpdFile& file, bool& none) {
     char path[1024] = "";
-    time_t modified = 0;
-    if (cupsGetPPD3(CupsConnection::Current(), queue.c_str(), &modified, path, sizeof path) !=
-        HTTP_STATUS_OK)
+    const int fd = cupsTempFd(path, sizeof path);
+    if (fd < 0)
         return false;
     file.path = path;
-    file.ppd = ppdOpenFile(path);
+    // The printer's URI, its name escaped, gives the resource: /printers/QUEUE.
+    char scheme[32], user[256], host[256], resource[HTTP_MAX_URI];
+    int port = 0;
+    httpSeparateURI(HTTP_URI_CODING_NONE, PrinterUri(queue).c_str(), scheme, sizeof scheme, user,
+                    sizeof user, host, sizeof host, &port, resource, sizeof resource);
+    const std::string ppdResource = std::string(resource) + ".ppd";
+    const http_status_t status = cupsGetFd(CupsConnection::Current(), ppdResource.c_str(), fd);
+    close(fd);
+    none = status == HTTP_STATUS_NOT_FOUND;
+    return status == HTTP_STATUS_OK;
+}
+
+bool openPpd(const std::string& queue, PpdFile& file) {
+    bool none = false;
+    if (!fetchPpd(queue, file, none)) {
+        if (none)
+            return false;
+        char path[1024] = "";
+        time_t modified = 0;
+        if (cupsGetPPD3(CupsConnection::Current(), queue.c_str(), &modified, path, sizeof path) !=
+            HTTP_STATUS_OK)
+            return false;
+        if (!file.path.empty())
+            unlink(file.path.c_str());
+        file.path = path;
+    }
+    file.ppd = ppdOpenFile(file.path.c_str());
     return file.ppd != nullptr;
 }
 
@@ -223,7 +252,7 @@ std::string PrinterUri(const std::string& queue) {
 }
 
 std::unique_ptr<DeviceContext> ReadContext(const std::string& printer,
-                                           const PrinterSettings& settings) {
+                                           const PrinterSettings& settings, Listing listing) {
     CupsConnection connection(ReadLimitSeconds());
     const std::string queue = QueueName(printer);
     const std::size_t slash = printer.find('/');
@@ -231,7 +260,7 @@ std::unique_ptr<DeviceContext> ReadContext(const std::string& printer,
     // The queue's own entry, not the whole list with its look-ups on the network. libcups
     // looks for a name that the service does not know on the network, on a connection
     // of its own without a time limit: the name is asked for only once it is known.
-    const bool listed = queueListed(queue);
+    const bool listed = listing == Listing::JustNamed || queueListed(queue);
     connection.ThrowIfTimedOut();
     if (!listed) {
         ThrowIfRequestFailed();

@@ -14,10 +14,15 @@ namespace cups_info {
 std::string QueueName(const std::string& printer);
 std::string PrinterUri(const std::string& queue);
 
+// Whether the service has just named the queue itself, so that its list need not be
+// asked again whether it holds it.
+enum class Listing { Unknown, JustNamed };
+
 // The queue's resolution and imageable area for the chosen paper and orientation;
 // null when the queue is gone or does not know the paper.
 std::unique_ptr<DeviceContext> ReadContext(const std::string& printer,
-                                           const PrinterSettings& settings);
+                                           const PrinterSettings& settings,
+                                           Listing listing = Listing::Unknown);
 
 // The names of the queue's papers: its PPD's page sizes, or its IPP media names.
 std::vector<std::string> Papers(const std::string& printer);
