@@ -247,7 +247,7 @@ void TForm1::ShowCookieCounts() {
 void TForm1::FillAdText() {
     AdRE->clear();
     AdRE->move(0, AdRE->y());
-    AdRE->resize(Form1->width(), AdRE->height());
+    AdRE->resize(width(), AdRE->height());
     AdRE->move(AdRE->x(), 0);
     AdRE->resize(AdRE->width(), ContinueButton->y());
     QFont adFont = AdRE->font();

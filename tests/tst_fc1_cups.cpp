@@ -157,6 +157,7 @@ private slots:
     void printerSetupPrintsToPdf();
     void printerSetupReopensOnThePdf();
     void printerSetupTakesTheQueuesOrientation();
+    void printerSetupTellsOfAnUnreachableService();
 
 private:
     std::unique_ptr<TestHome> home_;
@@ -331,6 +332,25 @@ void TestFc1Cups::printerSetupTakesTheQueuesOrientation() {
     form_->PrinterSetupButton->click();
     QCOMPARE(PrtPageWidth, 2479);
     print_service::Lpadmin({"-x", "Sideways"});
+}
+
+// A service that cannot be reached when Printer Setup opens is told in the error box, not
+// passed over for a dialog on Qt's choice of printer.
+void TestFc1Cups::printerSetupTellsOfAnUnreachableService() {
+    print_service::Use(print_service::Stopped);
+    bool opened = false;
+    QTimer::singleShot(0, [&opened] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            opened = true;
+            dialog->reject();
+        }
+    });
+    form_->PrinterSetupButton->click();
+    print_service::Use(print_service::WithPdfPrinter);
+    QVERIFY(!opened);
+    QCOMPARE(errors_.size(), 1);
+    QVERIFY2(errors_.first().contains("cannot be reached"), qPrintable(errors_.first()));
+    errors_.clear();
 }
 
 QTEST_MAIN(TestFc1Cups)

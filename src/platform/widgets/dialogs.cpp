@@ -180,8 +180,9 @@ bool runPrintDialog(QWidget* owner) {
     std::string printer;
     try {
         printer = current.Printers()[std::size_t(current.PrinterIndex())];
-    } catch (const std::exception&) {
-        // No default: the dialog opens on Qt's choice.
+    } catch (const EPrinter&) {
+        // No default: the dialog opens on Qt's choice. A service that cannot be reached
+        // is the error box's to tell.
     }
     const PrinterSettings settings = current.Settings();
     QPrinter qprinter;
