@@ -12,6 +12,8 @@ class TestSheetWindow : public QObject {
     Q_OBJECT
 
 private slots:
+    // The test's printer goes however a row ends, failed or not.
+    void cleanup() { SetPrinter(nullptr); }
     void sameChoicesSameSheet_data();
     void sameChoicesSameSheet();
 };
@@ -59,7 +61,6 @@ void TestSheetWindow::sameChoicesSameSheet() {
     QCOMPARE(QByteArray(fromCommand.data(), int(fromCommand.size())),
              QByteArray(fromWindow.data(), int(fromWindow.size())));
     QCOMPARE(home.readLog(), windowLog);
-    SetPrinter(nullptr);
 }
 
 QTEST_MAIN(TestSheetWindow)
