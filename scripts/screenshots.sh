@@ -28,11 +28,9 @@ export CUPS_SERVER=$service/cups.sock
 
 xvfb_start
 program_start "$build/lanternfold"
-sleep 0.5
 mkdir -p "$docs"
-grab_window "$docs/startup.png"
+grab_settled "$docs/startup.png"
 click_at $((16 + 129 / 2)) $((312 + 17 / 2))
 wait_for_file "$HOME/_~PrtCookies.Txt" 30
-sleep 0.5
-grab_window "$docs/printing.png"
+grab_settled "$docs/printing.png"
 echo "wrote $docs/startup.png and $docs/printing.png"

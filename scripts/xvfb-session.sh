@@ -67,6 +67,25 @@ grab_window() {
     "$GRABSCREEN" "$1" "$WINDOW_X" "$WINDOW_Y" 592 413
 }
 
+# Saves the window's client area as $1 once it has settled: two grabs 0.1 s apart
+# the same, within 5 s.
+grab_settled() {
+    local earlier="${1%.png}-earlier.png" # grabscreen writes the format its name ends in
+    grab_window "$earlier" || return 1
+    for _ in $(seq 1 50); do
+        sleep 0.1
+        grab_window "$1" || return 1
+        if cmp -s "$1" "$earlier"; then
+            rm -f "$earlier"
+            return 0
+        fi
+        mv "$1" "$earlier"
+    done
+    mv "$earlier" "$1"
+    echo "the window did not settle within 5 s" >&2
+    return 1
+}
+
 # Waits up to $2 seconds for file $1.
 wait_for_file() {
     for _ in $(seq 1 $(($2 * 10))); do
