@@ -3,7 +3,7 @@
 BUILD_DIR := build
 JOBS := $(shell nproc)
 # Most tests wait on a print service or an X server rather than on a core.
-TEST_JOBS := $(shell echo $$(( $$(nproc) * 2 )))
+TEST_JOBS := $(shell echo $$(( $(JOBS) * 2 )))
 
 .PHONY: all setup build run test test-sanitize bench package clean screenshots
 

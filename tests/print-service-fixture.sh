@@ -11,10 +11,8 @@ cmd=$1
 dir=$2
 service="$(dirname "$0")/../scripts/print-service.sh"
 
-# A scheduler takes a second or two to end: they end side by side.
 stop_all() {
-    for s in pdf empty stopped auth; do "$service" stop "$dir/$s" >/dev/null 2>&1 & done
-    wait
+    for s in pdf empty stopped auth; do "$service" stop "$dir/$s" >/dev/null 2>&1; done
 }
 
 # A port from the folder's name, so that the fixtures of one suite and of two build trees

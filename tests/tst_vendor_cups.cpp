@@ -71,13 +71,6 @@ int wholeDots(double points, int dpi) {
     return int(std::floor(points * dpi / pointsPerInch + 1e-6));
 }
 
-// The newest document in the scheduler's spool: the page as the program handed it over.
-QString newestDocument() {
-    QDir spool(qEnvironmentVariable("LANTERNFOLD_PRINT_SERVICE") + "/pdf/spool");
-    const QFileInfoList found = spool.entryInfoList({"d*-001"}, QDir::Files, QDir::Time);
-    return found.isEmpty() ? QString() : found.first().filePath();
-}
-
 QString output(const QString& program, const QStringList& arguments) {
     QProcess process;
     process.start(program, arguments);
@@ -220,7 +213,9 @@ void TestVendorCups::printedTrueToTheDescription() {
     QCOMPARE(lines.value(3), "dpi =" + QString::number(dpiX));
 
     // The document's page is the paper itself.
-    const QString document = newestDocument();
+    // The newest in the spool: the page as the program handed it over.
+    const QStringList spooled = print_service::SpooledDocuments();
+    const QString document = spooled.isEmpty() ? QString() : spooled.last();
     QVERIFY2(!document.isEmpty(), "no document in the spool");
     const QRegularExpressionMatch size =
         QRegularExpression(R"(Page size:\s+([\d.]+) x ([\d.]+) pts)")

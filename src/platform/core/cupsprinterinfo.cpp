@@ -50,13 +50,13 @@ bool queueListed(const std::string& queue) {
 
 // The scheduler serves a local queue's PPD at /printers/QUEUE.ppd: one GET, where
 // cupsGetPPD3 first asks for the printer's attributes to learn which server holds it.
-// A queue without a PPD answers 404; any other answer leaves it to cupsGetPPD3, which
+// A queue without a PPD answers 404; any other failure leaves it to cupsGetPPD3, which
 // also follows a queue to the server that shares it.
-bool fetchPpd(const std::string& queue, PpdFile& file, bool& none) {
+http_status_t fetchPpd(const std::string& queue, PpdFile& file) {
     char path[1024] = "";
     const int fd = cupsTempFd(path, sizeof path);
     if (fd < 0)
-        return false;
+        return HTTP_STATUS_ERROR;
     file.path = path;
     // The printer's URI, its name escaped, gives the resource: /printers/QUEUE.
     char scheme[32], user[256], host[256], resource[HTTP_MAX_URI];
@@ -66,15 +66,14 @@ bool fetchPpd(const std::string& queue, PpdFile& file, bool& none) {
     const std::string ppdResource = std::string(resource) + ".ppd";
     const http_status_t status = cupsGetFd(CupsConnection::Current(), ppdResource.c_str(), fd);
     close(fd);
-    none = status == HTTP_STATUS_NOT_FOUND;
-    return status == HTTP_STATUS_OK;
+    return status;
 }
 
 bool openPpd(const std::string& queue, PpdFile& file) {
-    bool none = false;
-    if (!fetchPpd(queue, file, none)) {
-        if (none)
-            return false;
+    const http_status_t status = fetchPpd(queue, file);
+    if (status == HTTP_STATUS_NOT_FOUND)
+        return false;
+    if (status != HTTP_STATUS_OK) {
         char path[1024] = "";
         time_t modified = 0;
         if (cupsGetPPD3(CupsConnection::Current(), queue.c_str(), &modified, path, sizeof path) !=
