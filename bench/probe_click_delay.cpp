@@ -14,7 +14,7 @@
 
 int main(int argc, char* argv[]) {
     Application().Initialize(argc, argv);
-    Printer().SetOnAbortCheck(KeepWindowResponsive);
+    RespondWhilePrinting(Printer());
     Application().CreateForm(Form1);
     const int position = argc > 1 ? std::atoi(argv[1]) : 48;
     Form1->WUpDown->SetPosition(position);

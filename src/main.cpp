@@ -6,7 +6,7 @@
 
 int main(int argc, char* argv[]) {
     Application().Initialize(argc, argv);
-    Printer().SetOnAbortCheck(KeepWindowResponsive);
+    RespondWhilePrinting(Printer());
     SetPasswordPrompt(AskPrintServicePassword);
     Application().CreateForm(Form1);
     return Application().Run();

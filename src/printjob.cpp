@@ -1,6 +1,7 @@
 #include "printjob.h"
 
 #include "geometry.h"
+#include "platform/core/beside.h"
 #include "platform/core/errors.h"
 #include "platform/core/jobsignals.h"
 #include "platform/core/printer.h"
@@ -32,6 +33,9 @@ void PrintCookieSheet(std::int16_t widthPosition, std::int16_t lengthPosition,
                       const std::string& acrossText, const std::string& downText,
                       const std::string& widthText, const std::string& lengthText, int kindIndex,
                       bool printTabs) {
+    TPrinter& printer = Printer();
+    // Until its log is written: the log is always the last job's.
+    const TPrinter::Job job(printer);
     ReadPrinterMetrics();
     TStringList log;
     log.Add(PrtName);
@@ -45,7 +49,6 @@ void PrintCookieSheet(std::int16_t widthPosition, std::int16_t lengthPosition,
     log.Add("Cookie size in dots is W =" + std::to_string(dots.W) +
             " L =" + std::to_string(dots.L));
 
-    TPrinter& printer = Printer();
     TCanvas& canvas = printer.Canvas();
     // A signal ends the program only once the page is either with the service, with its
     // log written, or not started there at all.
@@ -61,5 +64,5 @@ void PrintCookieSheet(std::int16_t widthPosition, std::int16_t lengthPosition,
     }
     printer.EndDoc();
     log.Add("Printing done.");
-    log.SaveToFile(PrintLogPath());
+    RunBeside([&log] { log.SaveToFile(PrintLogPath()); }, printer.WhileWaiting());
 }

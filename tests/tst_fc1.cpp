@@ -110,7 +110,7 @@ void TestFc1::init() {
 }
 
 void TestFc1::makeForm() {
-    Printer().SetOnAbortCheck(KeepWindowResponsive);
+    RespondWhilePrinting(Printer());
     form_ = std::make_unique<TForm1>();
     form_->show();
     QVERIFY(QTest::qWaitForWindowExposed(form_.get()));

@@ -101,7 +101,7 @@ void TestLoadCups::printsWhileTheServiceIsBusy() {
         QFile::remove(pdf);
     const TestHome home;
     print_service::InstallCupsPrinter(print_service::WithPdfPrinter);
-    Printer().SetOnAbortCheck(KeepWindowResponsive);
+    RespondWhilePrinting(Printer());
     QStringList errors;
     SetErrorBoxShow([&](const std::string& text, const std::string&) {
         errors << QString::fromStdString(text);

@@ -95,7 +95,7 @@ void TestMonkey::randomUse() {
     TestHome home;
     print_service::InstallCupsPrinter(print_service::WithPdfPrinter);
     QVERIFY(print_service::SelectPrinter("Discard"));
-    Printer().SetOnAbortCheck(KeepWindowResponsive);
+    RespondWhilePrinting(Printer());
     int errorBoxes = 0;
     SetErrorBoxShow([&](const std::string&, const std::string&) { ++errorBoxes; });
     CreateTagKinds();

@@ -130,7 +130,7 @@ void TestPasswordCups::init() {
     print_service::UseSocket(server());
     SetPrinter(std::make_unique<TPrinter>(std::make_unique<CupsBackend>()));
     SetPasswordPrompt(AskPrintServicePassword);
-    Printer().SetOnAbortCheck(KeepWindowResponsive);
+    RespondWhilePrinting(Printer());
 }
 
 void TestPasswordCups::cleanup() {

@@ -62,6 +62,7 @@ private slots:
     void metricsFailure();
     void printingInProgress();
     void secondPrintWhileTheFirstIsHandedOver();
+    void secondPrintWhileTheLogIsWritten();
     void refusedDocument();
     void printerCannotBeOpened();
     void logKeepsItsPermissions_data();
@@ -234,6 +235,26 @@ void TestPrintJob::secondPrintWhileTheFirstIsHandedOver() {
         return true;
     });
     QCOMPARE(failureOf({}), QString());
+    QCOMPARE(nested, QString("Printing in progress"));
+    QCOMPARE(int(service_->documents.size()), 1);
+    QVERIFY(home_->readLog().contains("W =3.000 L =3.000"));
+}
+
+void TestPrintJob::secondPrintWhileTheLogIsWritten() {
+    // This printer waits for nothing but the disk: its waits are the log's.
+    QString nested;
+    bool called = false;
+    Printer().SetWhileWaiting([&] {
+        if (!called) {
+            called = true;
+            QVERIFY(!Printer().Printing());
+            Job second;
+            second.widthText = "second";
+            nested = failureOf(second);
+        }
+    });
+    QCOMPARE(failureOf({}), QString());
+    QVERIFY(called);
     QCOMPARE(nested, QString("Printing in progress"));
     QCOMPARE(int(service_->documents.size()), 1);
     QVERIFY(home_->readLog().contains("W =3.000 L =3.000"));

@@ -5,6 +5,7 @@
 #include "platform/core/printer.h"
 #include "printjob.h"
 #include "printservice.h"
+#include "prt.h"
 
 #include <QImage>
 #include <QProcess>
@@ -103,6 +104,8 @@ private slots:
     void queuePaperFromTheSheetsCorner();
     void documentRefusedAfterTheJobWasCreated();
     void frozenServiceDuringTheHandOver();
+    void callsWhileTheServiceIsAsked_data();
+    void callsWhileTheServiceIsAsked();
     void refusedDocumentWritesNoLog();
 
 private:
@@ -272,6 +275,45 @@ void TestPrintJobCups::frozenServiceDuringTheHandOver() {
     // The next Print prints, and the job given up is cancelled: one page arrives.
     QCOMPARE(runJob(), QString());
     QVERIFY(home_->readLog().endsWith("Printing done.\r\n"));
+    QCOMPARE(print_service::PdfsOnceIdle().size(), pdfsBefore + 1);
+}
+
+void TestPrintJobCups::callsWhileTheServiceIsAsked_data() {
+    QTest::addColumn<std::function<void()>>("call");
+    QTest::newRow("Print") << std::function<void()>([] {
+        PrintCookieSheet(8, 8, "Cookies Across = 9", "Cookies Down = 12", "0.500", "0.500", 0,
+                         false);
+    });
+    QTest::newRow("the printer list") << std::function<void()>([] { Printer().Printers(); });
+    QTest::newRow("another printer") << std::function<void()>([] { Printer().SetPrinterIndex(0); });
+    QTest::newRow("other settings") << std::function<void()>([] {
+        PrinterSettings twoCopies;
+        twoCopies.copies = 2;
+        Printer().SetSettings(twoCopies);
+    });
+    QTest::newRow("the metrics") << std::function<void()>(ReadPrinterMetrics);
+    QTest::newRow("the papers") << std::function<void()>([] { Printer().Papers(); });
+    QTest::newRow("the list again") << std::function<void()>([] { Printer().Refresh(); });
+}
+
+// Whatever the window lets run while a job asks the service finds the printer busy,
+// and the job prints its page as if nothing had come between.
+void TestPrintJobCups::callsWhileTheServiceIsAsked() {
+    QFETCH(std::function<void()>, call);
+    home_->writeLog(previousLog);
+    const int pdfsBefore = print_service::WaitForPdfs(0, 0).size();
+    QString nested;
+    bool called = false;
+    Printer().SetWhileWaiting([&] {
+        if (!called && !Printer().Printing()) {
+            called = true;
+            nested = FailureOf(call);
+        }
+    });
+    QCOMPARE(runJob(), QString());
+    QVERIFY(called);
+    QCOMPARE(nested, QString("Printing in progress"));
+    QVERIFY(home_->readLog().contains("Cookie size in inches is W =3.000 L =3.000"));
     QCOMPARE(print_service::PdfsOnceIdle().size(), pdfsBefore + 1);
 }
 

@@ -74,7 +74,7 @@ void TestSoak::initTestCase() {
 
 void TestSoak::init() {
     print_service::InstallCupsPrinter(print_service::WithPdfPrinter);
-    Printer().SetOnAbortCheck(KeepWindowResponsive);
+    RespondWhilePrinting(Printer());
     home_ = std::make_unique<TestHome>();
     form_ = std::make_unique<TForm1>();
     form_->show();

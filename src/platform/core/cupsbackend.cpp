@@ -1,5 +1,6 @@
 #include "cupsbackend.h"
 
+#include "beside.h"
 #include "cupsconnection.h"
 #include "cupsdocument.h"
 #include "cupsprinterinfo.h"
@@ -18,8 +19,26 @@ std::string entryOf(const cups_dest_t& dest) {
 
 } // namespace
 
+template <class Read> auto CupsBackend::beside(Read read) -> decltype(read()) {
+    if (!whileWaiting_)
+        return read();
+    const CupsThreadSettings settings;
+    decltype(read()) answer{};
+    RunBeside(
+        [&] {
+            settings.Apply();
+            answer = read();
+        },
+        whileWaiting_);
+    return answer;
+}
+
 PrintBackend::Destinations CupsBackend::Enumerate() {
     named_.clear();
+    return beside([] { return enumerate(); });
+}
+
+PrintBackend::Destinations CupsBackend::enumerate() {
     CupsConnection connection(ReadLimitSeconds());
     cups_dest_t* dests = nullptr;
     const int count = cupsGetDests2(connection.Http(), &dests);
@@ -40,6 +59,11 @@ PrintBackend::Destinations CupsBackend::Enumerate() {
 // A fifth of the time of the whole list, which the window needs only in Printer Setup.
 std::string CupsBackend::DefaultName() {
     named_.clear();
+    named_ = beside([] { return defaultName(); });
+    return named_;
+}
+
+std::string CupsBackend::defaultName() {
     CupsConnection connection(ReadLimitSeconds());
     cups_dest_t* dest = cupsGetNamedDest(connection.Http(), nullptr, nullptr);
     connection.ThrowIfTimedOut();
@@ -49,13 +73,12 @@ std::string CupsBackend::DefaultName() {
     }
     std::string name = entryOf(*dest);
     cupsFreeDests(1, dest);
-    named_ = name;
     return name;
 }
 
 std::vector<std::string> CupsBackend::Papers(const std::string& printer) {
     named_.clear();
-    return cups_info::Papers(printer);
+    return beside([&printer] { return cups_info::Papers(printer); });
 }
 
 std::unique_ptr<DeviceContext> CupsBackend::CreateContext(const std::string& printer,
@@ -63,14 +86,15 @@ std::unique_ptr<DeviceContext> CupsBackend::CreateContext(const std::string& pri
     const cups_info::Listing listing =
         printer == named_ ? cups_info::Listing::JustNamed : cups_info::Listing::Unknown;
     named_.clear();
-    return cups_info::ReadContext(printer, settings, listing);
+    return beside([&] { return cups_info::ReadContext(printer, settings, listing); });
 }
 
 std::unique_ptr<DeviceContext> CupsBackend::Recheck(std::unique_ptr<DeviceContext> dc) {
     // The scheduler stamps configuration changes to the second only, so the answers
     // themselves are compared: a change that alters none of them needs no new handle.
     named_.clear();
-    std::unique_ptr<DeviceContext> now = cups_info::ReadContext(dc->printer, dc->settings);
+    std::unique_ptr<DeviceContext> now =
+        beside([&dc] { return cups_info::ReadContext(dc->printer, dc->settings); });
     if (now && now->horzResDots == dc->horzResDots && now->vertResDots == dc->vertResDots &&
         now->dpiX == dc->dpiX && now->dpiY == dc->dpiY && now->page == dc->page)
         return dc;

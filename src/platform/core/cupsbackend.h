@@ -2,6 +2,8 @@
 
 #include "printbackend.h"
 
+#include <functional>
+
 // The CUPS printing service, as the environment names it (CUPS_SERVER, or the
 // system's scheduler). The printer's own resolution and imageable area come from
 // the service (PPD, or IPP attributes for a queue without one); pages are drawn
@@ -9,6 +11,9 @@
 // service refuses is reported.
 class CupsBackend : public PrintBackend {
 public:
+    void SetWhileWaiting(std::function<void()> whileWaiting) override {
+        whileWaiting_ = std::move(whileWaiting);
+    }
     Destinations Enumerate() override;
     // The user's default (from lpoptions or the service), asked for alone.
     std::string DefaultName() override;
@@ -20,6 +25,13 @@ public:
                                                  const std::string& title) override;
 
 private:
+    // The answer of read(), asked on a thread of its own while whileWaiting_ runs here.
+    template <class Read> auto beside(Read read) -> decltype(read());
+
+    static Destinations enumerate();
+    static std::string defaultName();
+
+    std::function<void()> whileWaiting_;
     // The queue that the service named as the default in its last answer, until the
     // next request: a context read right after needs not ask whether the queue exists.
     std::string named_;

@@ -157,3 +157,10 @@ int ReadLimitSeconds() {
     constexpr int standardSeconds = 10;
     return LimitFromEnvironment("LANTERNFOLD_READ_LIMIT_SECONDS", standardSeconds);
 }
+
+void CupsThreadSettings::Apply() const {
+    cupsSetServer(server.c_str());
+    ippSetPort(port);
+    cupsSetEncryption(encryption);
+    cupsSetUser(user.c_str());
+}

@@ -5,7 +5,7 @@
 #include <string>
 
 // How long a read of the printers or of a printer's metrics may wait without a byte
-// from the service; the window handles no messages meanwhile. 10 seconds, or what
+// from the service. 10 seconds, or what
 // LANTERNFOLD_READ_LIMIT_SECONDS says where it is set (the test suite waits out
 // shorter limits through the same code).
 int ReadLimitSeconds();
@@ -50,6 +50,17 @@ private:
     mutable std::mutex interruptLock_;
     int interrupted_ = 0; // libcups's cancel flag for the connect
     CupsConnection* outer_;
+};
+
+// The settings of libcups that each thread keeps for itself: taken from the thread
+// that makes the object, given to another one by Apply.
+struct CupsThreadSettings {
+    std::string server = cupsServer();
+    int port = ippPort();
+    http_encryption_t encryption = cupsEncryption();
+    std::string user = cupsUser();
+
+    void Apply() const;
 };
 
 // Why the print service cannot be reached, where it was looked for; empty when it can.

@@ -1,14 +1,13 @@
 #include "cupshandover.h"
 
+#include "beside.h"
 #include "cupsconnection.h"
 #include "cupsprinterinfo.h"
 #include "errors.h"
 #include "jobsignals.h"
 
 #include <chrono>
-#include <condition_variable>
 #include <cups/cups.h>
-#include <exception>
 #include <fcntl.h>
 #include <optional>
 #include <thread>
@@ -17,9 +16,6 @@
 namespace {
 
 constexpr qsizetype chunkBytes = 64 * 1024;
-// How often the calling thread handles its messages while it waits: a click waits
-// no longer than that.
-constexpr std::chrono::milliseconds messageCheck(5);
 // How often a service that cannot be reached is tried again after it lost an answer.
 constexpr std::chrono::milliseconds retryInterval(100);
 constexpr int releaseTries = 2;
@@ -138,21 +134,6 @@ PasswordPrompt& passwordPrompt() {
     return prompt;
 }
 
-// The settings of libcups that each thread keeps for itself.
-struct ThreadSettings {
-    std::string server = cupsServer();
-    int port = ippPort();
-    http_encryption_t encryption = cupsEncryption();
-    std::string user = cupsUser();
-
-    void Apply() const {
-        cupsSetServer(server.c_str());
-        ippSetPort(port);
-        cupsSetEncryption(encryption);
-        cupsSetUser(user.c_str());
-    }
-};
-
 } // namespace
 
 // The connection that an abort interrupts, while it lives.
@@ -186,46 +167,20 @@ void CupsHandOver::SetStepHook(std::function<void(Step)> hook) {
 CupsHandOver::CupsHandOver(HandOverOrder order) : order_(std::move(order)) {}
 
 int CupsHandOver::Run(const std::function<bool()>& keepGoing) {
-    const ThreadSettings settings;
-    std::exception_ptr failure;
-    std::mutex doneLock;
-    std::condition_variable doneChanged;
-    bool done = false;
-    std::thread worker([&] {
-        settings.Apply();
-        if (passwordPrompt())
-            cupsSetPasswordCB2(onPassword, this);
-        try {
+    const CupsThreadSettings settings;
+    RunBeside(
+        [&] {
+            settings.Apply();
+            if (passwordPrompt())
+                cupsSetPasswordCB2(onPassword, this);
             work();
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        std::lock_guard<std::mutex> lock(doneLock);
-        done = true;
-        doneChanged.notify_one();
-    });
-    // The worker must end before anything it uses goes, also when keepGoing throws.
-    struct Join {
-        CupsHandOver& handOver;
-        std::thread& worker;
-        ~Join() {
-            if (std::uncaught_exceptions() > 0)
-                handOver.abort();
-            worker.join();
-        }
-    } join{*this, worker};
-    std::unique_lock<std::mutex> lock(doneLock);
-    while (!done) {
-        lock.unlock();
-        if (!aborted_ && (SignalArrived() || !keepGoing()))
-            abort();
-        answerQuestion();
-        lock.lock();
-        doneChanged.wait_for(lock, messageCheck, [&] { return done; });
-    }
-    lock.unlock();
-    if (failure)
-        std::rethrow_exception(failure);
+        },
+        [&] {
+            if (!aborted_ && (SignalArrived() || !keepGoing()))
+                abort();
+            answerQuestion();
+        },
+        [this] { abort(); });
     return job_;
 }
 

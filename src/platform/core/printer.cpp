@@ -41,8 +41,41 @@ TPrinter::~TPrinter() {
         Abort();
 }
 
+template <class Call> auto TPrinter::ask(Call call) -> decltype(call()) {
+    if (asking_)
+        throw EPrinter(printer_messages::inProgress);
+    asking_ = true;
+    struct Done {
+        bool& asking;
+        ~Done() { asking = false; }
+    } done{asking_};
+    return call();
+}
+
+void TPrinter::SetWhileWaiting(std::function<void()> whileWaiting) {
+    whileWaiting_ = std::move(whileWaiting);
+    if (jobUnderWay_)
+        backend_->SetWhileWaiting(whileWaiting_);
+}
+
+std::function<void()> TPrinter::WhileWaiting() const {
+    return jobUnderWay_ ? whileWaiting_ : std::function<void()>();
+}
+
+TPrinter::Job::Job(TPrinter& printer) : printer_(printer) {
+    if (printer_.jobUnderWay_)
+        throw EPrinter(printer_messages::inProgress);
+    printer_.jobUnderWay_ = true;
+    printer_.backend_->SetWhileWaiting(printer_.whileWaiting_);
+}
+
+TPrinter::Job::~Job() {
+    printer_.backend_->SetWhileWaiting({});
+    printer_.jobUnderWay_ = false;
+}
+
 std::string TPrinter::enumerate() {
-    PrintBackend::Destinations found = backend_->Enumerate();
+    PrintBackend::Destinations found = ask([this] { return backend_->Enumerate(); });
     printers_ = std::move(found.names);
     if (file_)
         printers_.push_back(file_->Enumerate().names.front());
@@ -92,7 +125,7 @@ int TPrinter::PrinterIndex() {
 }
 
 void TPrinter::refuseWhilePrinting() const {
-    if (document_)
+    if (document_ || asking_)
         throw EPrinter(printer_messages::inProgress);
 }
 
@@ -135,7 +168,7 @@ void TPrinter::SetSettings(const PrinterSettings& settings) {
 
 std::vector<std::string> TPrinter::Papers() {
     const std::string name = CurrentName();
-    return backendFor(name).Papers(name);
+    return ask([&] { return backendFor(name).Papers(name); });
 }
 
 std::string TPrinter::CurrentName() {
@@ -144,7 +177,7 @@ std::string TPrinter::CurrentName() {
     if (listed_)
         return printers_[std::size_t(PrinterIndex())];
     if (unlisted_.empty()) {
-        unlisted_ = backend_->DefaultName();
+        unlisted_ = ask([this] { return backend_->DefaultName(); });
         if (unlisted_.empty())
             throw EPrinter(printer_messages::noDefault);
     }
@@ -157,9 +190,9 @@ const DeviceContext& TPrinter::Handle() {
     const std::string name = CurrentName();
     if (handle_ && handle_->printer == name) {
         if (readings_ == 0)
-            handle_ = backendFor(name).Recheck(std::move(handle_));
+            handle_ = ask([&] { return backendFor(name).Recheck(std::move(handle_)); });
     } else {
-        handle_ = backendFor(name).CreateContext(name, settings_);
+        handle_ = ask([&] { return backendFor(name).CreateContext(name, settings_); });
     }
     if (!handle_)
         throw EPrinter(printer_messages::notValid);

@@ -70,12 +70,34 @@ public:
     const std::string& LastJob() const { return lastJob_; }
     // Called while a document is handed to the service; answers whether to go on.
     void SetOnAbortCheck(std::function<bool()> keepGoing) { keepGoing_ = std::move(keepGoing); }
+    // Called every few milliseconds while a job waits: for the service to answer about
+    // its printers, or for whatever else the job waits on (WhileWaiting).
+    void SetWhileWaiting(std::function<void()> whileWaiting);
+    // What a job under way calls while it waits; empty outside a job.
+    std::function<void()> WhileWaiting() const;
+
+    // While one lives, a print job is under way: another one fails with "Printing in
+    // progress", and the printer's waits for the service call the while-waiting
+    // function. Whatever that lets run finds the printer busy: a call that would ask the
+    // service, or change the printer or its settings, fails the same way meanwhile.
+    class Job {
+    public:
+        explicit Job(TPrinter& printer);
+        ~Job();
+        Job(const Job&) = delete;
+        Job& operator=(const Job&) = delete;
+
+    private:
+        TPrinter& printer_;
+    };
 
 private:
     // Fetches the printer list; returns the service's default.
     std::string enumerate();
     int indexOf(const std::string& name) const;
     void refuseWhilePrinting() const;
+    // call(), which asks the service; refused while another request is under way.
+    template <class Call> auto ask(Call call) -> decltype(call());
     PrintBackend& backendFor(const std::string& printer);
 
     std::unique_ptr<PrintBackend> backend_;
@@ -89,8 +111,11 @@ private:
     std::unique_ptr<TargetCanvas> canvas_;
     std::unique_ptr<PrintDocument> document_;
     std::function<bool()> keepGoing_;
+    std::function<void()> whileWaiting_;
     std::string lastJob_;
-    int readings_ = 0; // the OneReadings alive
+    int readings_ = 0;    // the OneReadings alive
+    bool asking_ = false; // a request to the service is under way
+    bool jobUnderWay_ = false;
 };
 
 // The program-wide printer, made on first use over the system's print service.

@@ -1,6 +1,7 @@
 #include "application.h"
 
 #include "platform/core/errors.h"
+#include "platform/core/printer.h"
 
 #include <QCoreApplication>
 #include <QFont>
@@ -118,7 +119,16 @@ void RegisterFontSubstitutes() {
     QFont::insertSubstitutions("MS Sans Serif", {"Liberation Sans", "Nimbus Sans", "Arial"});
 }
 
-bool KeepWindowResponsive() {
+void HandlePendingEvents() {
     QCoreApplication::processEvents();
+}
+
+bool KeepWindowResponsive() {
+    HandlePendingEvents();
     return true;
+}
+
+void RespondWhilePrinting(TPrinter& printer) {
+    printer.SetOnAbortCheck(KeepWindowResponsive);
+    printer.SetWhileWaiting(HandlePendingEvents);
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 class QWidget;
+class TPrinter;
 
 // Shows a failure as the error box does; tests put their own in its place to see
 // what would have been shown without anybody pressing OK.
@@ -48,6 +49,13 @@ void Guarded(const std::function<void()>& handler);
 // same metrics.
 void RegisterFontSubstitutes();
 
+// Lets the window handle its pending events.
+void HandlePendingEvents();
+
 // The abort check of print documents: lets the window handle its pending events
 // and answers that the job goes on.
 bool KeepWindowResponsive();
+
+// The window goes on handling its events while a print job on printer waits: for the
+// print service to answer about its printers or to take the page, and for the log.
+void RespondWhilePrinting(TPrinter& printer);
