@@ -33,7 +33,8 @@ CookieCountTexts CookieCounts(std::int32_t W, std::int32_t L) {
         throw EDivByZero();
     const std::int32_t across = PrtPageWidth / L;
     const std::int32_t down = PrtPageHeight / W;
-    return {"Cookies Across = " + std::to_string(across), "Cookies Down = " + std::to_string(down)};
+    return {across, down, "Cookies Across = " + std::to_string(across),
+            "Cookies Down = " + std::to_string(down)};
 }
 
 void DrawCookieSheet(TCanvas& canvas, std::int32_t W, std::int32_t L, std::int32_t pageWidth,

@@ -19,7 +19,10 @@ struct CookieExtents {
 };
 CookieExtents CookieDots(std::int16_t widthPosition, std::int16_t lengthPosition);
 
+// How many cookies fit on the printable area, as numbers and as the window shows them.
 struct CookieCountTexts {
+    std::int32_t acrossCount = 0;
+    std::int32_t downCount = 0;
     std::string across;
     std::string down;
 };

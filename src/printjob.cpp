@@ -29,6 +29,19 @@ const std::string& tagKind(int index) {
 
 } // namespace
 
+void PrintSheetPage(TPrinter& printer, const SheetPage& page, const TNotifyEvent& onColumnDone) {
+    printer.BeginDoc();
+    try {
+        DrawCookieSheet(printer.Canvas(), page.cookie.W, page.cookie.L, page.area.width,
+                        page.area.height, page.printTabs, onColumnDone);
+    } catch (...) {
+        // Half a page is worth nothing to the user: it never reaches the output.
+        printer.Abort();
+        throw;
+    }
+    printer.EndDoc();
+}
+
 void PrintCookieSheet(std::int16_t widthPosition, std::int16_t lengthPosition,
                       const std::string& acrossText, const std::string& downText,
                       const std::string& widthText, const std::string& lengthText, int kindIndex,
@@ -49,20 +62,11 @@ void PrintCookieSheet(std::int16_t widthPosition, std::int16_t lengthPosition,
     log.Add("Cookie size in dots is W =" + std::to_string(dots.W) +
             " L =" + std::to_string(dots.L));
 
-    TCanvas& canvas = printer.Canvas();
     // A signal ends the program only once the page is either with the service, with its
     // log written, or not started there at all.
     const SignalsHeldBack held;
-    printer.BeginDoc();
-    try {
-        DrawCookieSheet(canvas, dots.W, dots.L, PrtPageWidth, PrtPageHeight, printTabs,
-                        [&log] { log.Add("Finished drawing a column to printer."); });
-    } catch (...) {
-        // Half a page is worth nothing to the user: it never reaches the printer.
-        printer.Abort();
-        throw;
-    }
-    printer.EndDoc();
+    PrintSheetPage(printer, {dots, PrtPageDots(), printTabs},
+                   [&log] { log.Add("Finished drawing a column to printer."); });
     log.Add("Printing done.");
     RunBeside([&log] { log.SaveToFile(PrintLogPath()); }, printer.WhileWaiting());
 }

@@ -1,8 +1,13 @@
 #pragma once
 
+#include "geometry.h"
+#include "prt.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
+
+class TPrinter;
 
 // The kind-of-tag names; the log names the one chosen.
 extern std::vector<std::string> TagKinds;
@@ -10,6 +15,19 @@ void CreateTagKinds();
 
 // Where every print job leaves its log, replacing the one before.
 std::string PrintLogPath();
+
+// One page of cookie templates, as every output draws it.
+struct SheetPage {
+    CookieExtents cookie; // W and L
+    PageDots area;        // the printable area that the cells tile
+    bool printTabs = true;
+};
+
+// The page on the printer's current output, printer or file: a document begun, the
+// sheet drawn into it and handed over. On any failure the document is abandoned and
+// nothing of it reaches the output. onColumnDone follows each column.
+void PrintSheetPage(TPrinter& printer, const SheetPage& page,
+                    const TNotifyEvent& onColumnDone = {});
 
 // One print job: the metrics read afresh, one page of templates on the current
 // printer, and the log of it saved at PrintLogPath(). The count and size texts

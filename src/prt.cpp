@@ -10,6 +10,10 @@ std::int32_t PrtPageHeight = 0;
 std::int32_t PrtDpiX = 0;
 std::int32_t PrtDpiY = 0;
 
+PageDots PrtPageDots() {
+    return {PrtPageWidth, PrtPageHeight};
+}
+
 void ReadPrinterMetrics() {
     TPrinter& printer = Printer();
     PrtName = printer.CurrentName();

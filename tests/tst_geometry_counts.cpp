@@ -89,6 +89,11 @@ void TestGeometryCounts::counts() {
     const CookieCountTexts texts = CookieCounts(dots.W, dots.L);
     QTEST(QString::fromStdString(texts.across), "across");
     QTEST(QString::fromStdString(texts.down), "down");
+    // The numbers beside the texts are the ones the texts show.
+    QCOMPARE(QString::fromStdString(texts.across),
+             "Cookies Across = " + QString::number(texts.acrossCount));
+    QCOMPARE(QString::fromStdString(texts.down),
+             "Cookies Down = " + QString::number(texts.downCount));
 }
 
 void TestGeometryCounts::countsFailWithoutDots_data() {

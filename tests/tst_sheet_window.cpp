@@ -1,10 +1,35 @@
 #include "fakeprintbackend.h"
 #include "fc1.h"
 #include "homefolder.h"
+#include "imagedocuments.h"
+#include "platform/core/filebackend.h"
 #include "platform/core/printer.h"
+#include "platform/widgets/application.h"
 #include "sheetjob.h"
 
 #include <QtTest>
+
+namespace {
+
+QByteArray contents(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+FileBackend::DocumentMaker makerOf(const QString& format) {
+    return format == "pdf" ? OpenPdfFile : format == "svg" ? OpenSvgFile : OpenPngFile;
+}
+
+// The window, made as the sheet's choices set it.
+void choose(TForm1& form, int width, int length, bool tabs) {
+    for (int p = 48; p != width; p += width > p ? 1 : -1)
+        form.WUpDown->Step(width > p ? btNext : btPrev);
+    for (int p = 48; p != length; p += length > p ? 1 : -1)
+        form.HUpDown->Step(length > p ? btNext : btPrev);
+    form.HoleCB1->setChecked(tabs);
+}
+
+} // namespace
 
 // The sheet command and the window's Print agree: the same choices draw the same
 // page and write the same log.
@@ -12,10 +37,24 @@ class TestSheetWindow : public QObject {
     Q_OBJECT
 
 private slots:
-    // The test's printer goes however a row ends, failed or not.
-    void cleanup() { SetPrinter(nullptr); }
+    void init() {
+        shown_.clear();
+        SetErrorBoxShow([this](const std::string& text, const std::string&) {
+            shown_ << QString::fromStdString(text);
+        });
+    }
+    // The test's printer and error box go however a row ends, failed or not.
+    void cleanup() {
+        SetPrinter(nullptr);
+        SetErrorBoxShow(nullptr);
+    }
     void sameChoicesSameSheet_data();
     void sameChoicesSameSheet();
+    void sameChoicesSameFile_data();
+    void sameChoicesSameFile();
+
+private:
+    QStringList shown_;
 };
 
 void TestSheetWindow::sameChoicesSameSheet_data() {
@@ -38,13 +77,10 @@ void TestSheetWindow::sameChoicesSameSheet() {
 
     TForm1 form;
     form.show();
-    for (int p = 48; p != width; p += width > p ? 1 : -1)
-        form.WUpDown->Step(width > p ? btNext : btPrev);
-    for (int p = 48; p != length; p += length > p ? 1 : -1)
-        form.HUpDown->Step(length > p ? btNext : btPrev);
-    form.HoleCB1->setChecked(tabs);
+    choose(form, width, length, tabs);
     Printer().Canvas().Pen().SetColor(colour);
     form.PrintButton->click();
+    QCOMPARE(shown_, QStringList());
     const QByteArray windowLog = home.readLog();
 
     SheetOptions options;
@@ -61,6 +97,57 @@ void TestSheetWindow::sameChoicesSameSheet() {
     QCOMPARE(QByteArray(fromCommand.data(), int(fromCommand.size())),
              QByteArray(fromWindow.data(), int(fromWindow.size())));
     QCOMPARE(home.readLog(), windowLog);
+}
+
+void TestSheetWindow::sameChoicesSameFile_data() {
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<int>("width");  // sixteenths
+    QTest::addColumn<int>("length"); // sixteenths
+    QTest::addColumn<bool>("tabs");
+    QTest::addColumn<TColor>("colour");
+    QTest::addColumn<int>("dpi");
+    QTest::newRow("PDF, default") << "pdf" << 48 << 48 << true << clBlack << 300;
+    QTest::newRow("PDF, smallest, red, 600 dpi") << "pdf" << 8 << 8 << true << clRed << 600;
+    QTest::newRow("SVG, 2.5 by 3.0625, no tabs") << "svg" << 40 << 49 << false << clBlue << 300;
+    QTest::newRow("PNG, smallest") << "png" << 8 << 8 << true << clBlack << 150;
+}
+
+// The window printing to a file printer and the sheet command writing that file.
+void TestSheetWindow::sameChoicesSameFile() {
+    QFETCH(QString, format);
+    QFETCH(int, width);
+    QFETCH(int, length);
+    QFETCH(bool, tabs);
+    QFETCH(TColor, colour);
+    QFETCH(int, dpi);
+    TestHome home;
+    InstallFakeService({{"Office Laser", 600, 600, 4800, 6400}}, "Office Laser");
+    const QString fromWindow = home.path() + "/window." + format;
+    const QString fromCommand = home.path() + "/command." + format;
+
+    TForm1 form;
+    form.show();
+    choose(form, width, length, tabs);
+    Printer().UseFile(
+        std::make_unique<FileBackend>(format.toUpper().toStdString(), fromWindow.toStdString(),
+                                      QPageSize(QPageSize::A4), dpi, makerOf(format)));
+    Printer().Canvas().Pen().SetColor(colour);
+    form.PrintButton->click();
+    QCOMPARE(shown_, QStringList());
+
+    SheetOptions options;
+    options.widthPosition = std::int16_t(width);
+    options.lengthPosition = std::int16_t(length);
+    options.printTabs = tabs;
+    options.colour = colour;
+    options.output = fromCommand.toStdString();
+    options.paper = "a4";
+    options.dpi = dpi;
+    WriteSheet(options);
+
+    const QByteArray windowFile = contents(fromWindow);
+    QVERIFY(windowFile.size() > 0);
+    QVERIFY(contents(fromCommand) == windowFile);
 }
 
 QTEST_MAIN(TestSheetWindow)

@@ -16,22 +16,12 @@ namespace {
 constexpr int previewDpi = 150;
 constexpr int printDpi = 300;
 
-// The two count texts, as the window shows them after reading the metrics.
-CookieCountTexts countTexts(const SheetOptions& options) {
-    const CookieExtents dots = CookieDots(options.widthPosition, options.lengthPosition);
-    return CookieCounts(dots.W, dots.L);
-}
-
 std::string sizeText(std::int16_t position) {
     return ThousandthsText(PositionToThousandths(position));
 }
 
 std::string cookiesText(int count) {
     return std::to_string(count) + (count == 1 ? " cookie" : " cookies");
-}
-
-int countOf(const std::string& text) {
-    return std::stoi(text.substr(text.rfind('=') + 1));
 }
 
 QPageSize paperOf(const std::string& name) {
@@ -101,13 +91,15 @@ std::string PrintSheet(const SheetOptions& options) {
     printer.Canvas().Pen().SetColor(options.colour);
     CreateTagKinds();
     ReadPrinterMetrics();
-    const CookieCountTexts counts = countTexts(options);
+    // The counts as the window shows them after reading the metrics.
+    const CookieExtents dots = CookieDots(options.widthPosition, options.lengthPosition);
+    const CookieCountTexts counts = CookieCounts(dots.W, dots.L);
     PrintCookieSheet(options.widthPosition, options.lengthPosition, counts.across, counts.down,
                      sizeText(options.widthPosition), sizeText(options.lengthPosition), 0,
                      options.printTabs);
     // The job's name as lp gives it, for cancel and lpstat.
-    return "Printed " + cookiesText(countOf(counts.across) * countOf(counts.down)) + " on " +
-           PrtName + "; the log is " + PrintLogPath() + "\nrequest id is " + printer.LastJob();
+    return "Printed " + cookiesText(counts.acrossCount * counts.downCount) + " on " + PrtName +
+           "; the log is " + PrintLogPath() + "\nrequest id is " + printer.LastJob();
 }
 
 std::string WriteSheet(const SheetOptions& options) {
@@ -139,12 +131,8 @@ std::string WriteSheet(const SheetOptions& options) {
     ReadPrinterMetrics();
     const CookieExtents dots = CookieDots(options.widthPosition, options.lengthPosition);
     const CookieCountTexts counts = CookieCounts(dots.W, dots.L);
-    printer.BeginDoc();
-    DrawCookieSheet(printer.Canvas(), dots.W, dots.L, PrtPageWidth, PrtPageHeight,
-                    options.printTabs, [] {});
-    printer.EndDoc();
-    return "Wrote " + cookiesText(countOf(counts.across) * countOf(counts.down)) + " (" +
-           std::to_string(countOf(counts.across)) + " across, " +
-           std::to_string(countOf(counts.down)) + " down) to " +
-           (path == standardOutput ? std::string("standard output") : path);
+    PrintSheetPage(printer, {dots, PrtPageDots(), options.printTabs});
+    return "Wrote " + cookiesText(counts.acrossCount * counts.downCount) + " (" +
+           std::to_string(counts.acrossCount) + " across, " + std::to_string(counts.downCount) +
+           " down) to " + (path == standardOutput ? std::string("standard output") : path);
 }
