@@ -5,7 +5,7 @@ JOBS := $(shell nproc)
 # Most tests wait on a print service or an X server rather than on a core.
 TEST_JOBS := $(shell echo $$(( $(JOBS) * 2 )))
 
-.PHONY: all setup build run test test-sanitize bench package clean screenshots
+.PHONY: all setup build run test test-sanitize bench package clean screenshots lint
 
 all: build
 
@@ -48,6 +48,13 @@ bench: setup
 	cmake --build $(BENCH_DIR) -j $(JOBS) --target lanternfold lanternfold-sheet floor_window floor_print \
 	    probe_click_delay bench_draw
 	bench/run.sh $(BENCH_DIR)
+
+# clang-tidy over the program's sources, with the checks and the reasoned exceptions of
+# .clang-tidy; fails on any finding.
+lint: $(BUILD_DIR)/CMakeCache.txt
+	@scripts/setup.sh clang-tidy
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target lanternfold_window_autogen lanternfold_sheet_autogen
+	run-clang-tidy -quiet -p $(BUILD_DIR) -j $(JOBS) '$(CURDIR)/src/.*\.cpp$$'
 
 # The Debian package, in build/.
 package: build

@@ -1,9 +1,9 @@
 // Drawing the densest sheet: half-inch cookies on A4 at 300 dpi as the PDF printer
 // of the print service describes it (2479 x 3508 dots, 16 x 23 cells).
 #include "geometry.h"
-#include "platform/core/paintercanvas.h"
+#include "platform/core/page/paintercanvas.h"
+#include "platform/core/page/pdfpage.h"
 #include "platform/core/paper.h"
-#include "platform/core/pdfpage.h"
 #include "recordingcanvas.h"
 
 #include <QGuiApplication>

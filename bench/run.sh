@@ -44,14 +44,45 @@ access_log=$service/log/access_log
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 
 xvfb_start
-# One X client that reports each top-level window as the server maps it.
-coproc XEV { exec stdbuf -oL xev -root -event substructure; }
-sleep 0.5
+# One X client that reports each top-level window as the server maps it; it listens
+# once it reports a change of the root window's properties that the script makes.
+coproc XEV { exec stdbuf -oL xev -root -event substructure -event property; }
+xev_listens() {
+    local line
+    for _ in $(seq 1 50); do
+        xprop -root -f _LANTERNFOLD_BENCH 8s -set _LANTERNFOLD_BENCH ready
+        while read -r -t 0.1 line <&"${XEV[0]}"; do
+            [[ $line == PropertyNotify* ]] && return 0
+        done
+    done
+    echo "bench: xev reports nothing" >&2
+    return 1
+}
+xev_listens
 
 now_us() { echo "${EPOCHREALTIME/./}"; }
 sample() { echo "$2" >>"$work/samples/$1"; }
 requests() { [ -f "$access_log" ] && wc -l <"$access_log" || echo 0; }
 pdfs() { find "$out" -name '*.pdf' 2>/dev/null | wc -l; }
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat" 2>/dev/null || echo gone; }
+
+# Waits until the print service's request log, and the processor time of process $1
+# where given, have held still for 200 ms (polled every 50 ms; at most 5 s).
+settle() {
+    local still=0 was="" now
+    for _ in $(seq 1 100); do
+        now="$(requests) ${1:+$(cpu_ticks "$1")}"
+        if [ "$now" = "$was" ]; then
+            still=$((still + 1))
+            [ "$still" -ge 4 ] && return 0
+        else
+            still=0
+            was=$now
+        fi
+        sleep 0.05
+    done
+    echo "bench: still busy after 5 s" >&2
+}
 
 # Starts a program and waits for the server to map its window: STARTED (µs since the
 # epoch), MAPPED_MS, PID and WINDOW are set.
@@ -83,7 +114,7 @@ startup_round() {
     shift
     before=$(requests)
     start_mapped "$@"
-    sleep 1
+    settle "$PID"
     sample "$name.map_ms" "$MAPPED_MS"
     sample "$name.peak_kb" "$(awk '/^VmHWM/ {print $2}' "/proc/$PID/status")"
     sample "$name.startup_requests" $(($(requests) - before))
@@ -136,13 +167,13 @@ job_round() {
     rm -f "$log"
     before_pdfs=$(pdfs)
     start_mapped "$@"
-    sleep 0.5
+    settle "$PID"
     if [ "$position" -ne 48 ]; then
         # Down on both sizes' arrows (129, 192 and 129, 216; 16 x 21) to the position.
         local presses=$((48 - position))
         xdotool mousemove $((WINDOW_X + 137)) $((WINDOW_Y + 208)) click --repeat $presses --delay 5 1
         xdotool mousemove $((WINDOW_X + 137)) $((WINDOW_Y + 232)) click --repeat $presses --delay 5 1
-        sleep 0.3
+        settle "$PID"
     fi
     before_requests=$(requests)
     watch_begin "$(dirname "$log")" moved_to create
@@ -158,7 +189,7 @@ job_round() {
         [ "$(pdfs)" -gt "$before_pdfs" ] && watch_stop || watch_end '*.pdf'
     fi
     sample "$name.pdf_ms" $((($(now_us) - clicked) / 1000))
-    sleep 0.2
+    settle
     sample "$name.job_requests" $(($(requests) - before_requests))
     local document
     document=$(ls -t "$service"/spool/d*-001 | head -1)
@@ -175,7 +206,7 @@ sheet_round() {
     started=$(now_us)
     "$@" >/dev/null 2>&1 || { echo "bench: $* failed" >&2; return 1; }
     sample "$name.ms" $((($(now_us) - started) / 1000))
-    sleep 0.2
+    settle
     sample "$name.requests" $(($(requests) - before))
 }
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that the build, the program and its tests need,
-# and only those that are missing. Runs apt through sudo when not root.
+# Installs the Debian packages that the build, the program and its tests need, and
+# those named as arguments (the tools of other make targets), only those that are
+# missing. Runs apt through sudo when not root.
 set -euo pipefail
 
 packages=(
@@ -12,6 +13,7 @@ packages=(
     openprinting-ppds hplip-data printer-driver-gutenprint
     dbus at-spi2-core python3-pyatspi
     desktop-file-utils appstream lintian man-db time
+    "$@"
 )
 
 missing=()

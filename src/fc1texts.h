@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/core/graphics.h"
+#include "platform/core/page/graphics.h"
 
 #include <QStringList>
 

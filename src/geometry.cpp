@@ -1,7 +1,7 @@
 #include "geometry.h"
 
-#include "platform/core/canvas.h"
 #include "platform/core/errors.h"
+#include "platform/core/page/canvas.h"
 #include "prt.h"
 
 namespace {

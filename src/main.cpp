@@ -1,5 +1,5 @@
 #include "fc1.h"
-#include "platform/core/passwordprompt.h"
+#include "platform/core/cups/passwordprompt.h"
 #include "platform/core/printer.h"
 #include "platform/widgets/application.h"
 #include "platform/widgets/dialogs.h"

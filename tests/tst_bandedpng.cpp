@@ -1,7 +1,7 @@
 #include "bandedpng.h"
 #include "geometry.h"
-#include "platform/core/paintercanvas.h"
-#include "platform/core/targetcanvas.h"
+#include "platform/core/page/paintercanvas.h"
+#include "platform/core/page/targetcanvas.h"
 
 #include <QBuffer>
 #include <QImage>

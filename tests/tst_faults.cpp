@@ -1,6 +1,6 @@
 #include "failure.h"
 #include "homefolder.h"
-#include "platform/core/cupsconnection.h"
+#include "platform/core/cups/cupsconnection.h"
 #include "platform/core/printer.h"
 #include "printjob.h"
 #include "printservice.h"

@@ -1,6 +1,6 @@
 #include "fc1.h"
 #include "homefolder.h"
-#include "platform/core/cupsbackend.h"
+#include "platform/core/cups/cupsbackend.h"
 #include "platform/core/printer.h"
 #include "platform/widgets/application.h"
 #include "printjob.h"

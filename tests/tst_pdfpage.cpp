@@ -1,7 +1,7 @@
 #include "geometry.h"
+#include "platform/core/page/pdfpage.h"
+#include "platform/core/page/targetcanvas.h"
 #include "platform/core/paper.h"
-#include "platform/core/pdfpage.h"
-#include "platform/core/targetcanvas.h"
 
 #include <QProcess>
 #include <QTemporaryDir>

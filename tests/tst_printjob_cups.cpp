@@ -1,6 +1,6 @@
 #include "failure.h"
 #include "homefolder.h"
-#include "platform/core/cupshandover.h"
+#include "platform/core/cups/cupshandover.h"
 #include "platform/core/errors.h"
 #include "platform/core/printer.h"
 #include "printjob.h"

@@ -1,6 +1,6 @@
 #include "failure.h"
 #include "metrics.h"
-#include "platform/core/cupsconnection.h"
+#include "platform/core/cups/cupsconnection.h"
 #include "platform/core/errors.h"
 #include "platform/core/printer.h"
 #include "printservice.h"

@@ -2,7 +2,7 @@
 #include "fc1.h"
 #include "homefolder.h"
 #include "imagedocuments.h"
-#include "platform/core/filebackend.h"
+#include "platform/core/files/filebackend.h"
 #include "platform/core/printer.h"
 #include "platform/widgets/application.h"
 #include "sheetjob.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/core/stroketarget.h"
+#include "platform/core/page/stroketarget.h"
 
 #include <QIODevice>
 #include <QSize>

@@ -4,7 +4,7 @@
 #include "svgpage.h"
 
 #include "platform/core/errors.h"
-#include "platform/core/filebackend.h"
+#include "platform/core/files/filebackend.h"
 
 namespace {
 

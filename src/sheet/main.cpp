@@ -2,7 +2,7 @@
 // line, printed through the print service or written to a PDF, SVG or PNG file.
 #include "platform/core/errorbox.h"
 #include "platform/core/errors.h"
-#include "platform/core/graphics.h"
+#include "platform/core/page/graphics.h"
 #include "sheetjob.h"
 
 #include <QByteArray>

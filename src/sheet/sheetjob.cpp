@@ -3,7 +3,7 @@
 #include "geometry.h"
 #include "imagedocuments.h"
 #include "platform/core/errors.h"
-#include "platform/core/filebackend.h"
+#include "platform/core/files/filebackend.h"
 #include "platform/core/printer.h"
 #include "printjob.h"
 #include "prt.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/core/pageframe.h"
-#include "platform/core/templatepage.h"
+#include "platform/core/page/pageframe.h"
+#include "platform/core/page/templatepage.h"
 
 #include <QByteArray>
 #include <optional>

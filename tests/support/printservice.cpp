@@ -1,6 +1,6 @@
 #include "printservice.h"
 
-#include "platform/core/cupsbackend.h"
+#include "platform/core/cups/cupsbackend.h"
 #include "platform/core/printer.h"
 
 #include <QDir>

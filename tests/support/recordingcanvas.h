@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/core/canvas.h"
+#include "platform/core/page/canvas.h"
 
 #include <QString>
 #include <QStringList>

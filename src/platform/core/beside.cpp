@@ -1,4 +1,4 @@
-#include "beside.h"
+#include "platform/core/beside.h"
 
 #include <chrono>
 #include <condition_variable>

@@ -1,4 +1,4 @@
-#include "errorbox.h"
+#include "platform/core/errorbox.h"
 
 #include <QFileInfo>
 #include <QString>

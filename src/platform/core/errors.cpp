@@ -1,4 +1,4 @@
-#include "errors.h"
+#include "platform/core/errors.h"
 
 EOSError::EOSError(int code, const std::string& description)
     : Exception("Win32 Error.  Code: " + std::to_string(code) + ".\n" + description), code_(code),

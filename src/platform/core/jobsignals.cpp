@@ -1,4 +1,4 @@
-#include "jobsignals.h"
+#include "platform/core/jobsignals.h"
 
 #include <csignal>
 #include <iterator>

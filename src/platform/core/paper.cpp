@@ -1,4 +1,4 @@
-#include "paper.h"
+#include "platform/core/paper.h"
 
 #include <cmath>
 

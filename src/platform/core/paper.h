@@ -1,6 +1,6 @@
 #pragma once
 
-#include "printbackend.h"
+#include "platform/core/printbackend.h"
 
 #include <QMarginsF>
 #include <QSizeF>

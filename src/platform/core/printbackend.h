@@ -1,8 +1,8 @@
 #pragma once
 
-#include "pageframe.h"
-#include "printersettings.h"
-#include "stroketarget.h"
+#include "platform/core/page/pageframe.h"
+#include "platform/core/page/stroketarget.h"
+#include "platform/core/printersettings.h"
 
 #include <functional>
 #include <memory>

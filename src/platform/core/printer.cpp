@@ -1,9 +1,9 @@
-#include "printer.h"
+#include "platform/core/printer.h"
 
-#include "cupsbackend.h"
-#include "errors.h"
-#include "printbackend.h"
-#include "targetcanvas.h"
+#include "platform/core/cups/cupsbackend.h"
+#include "platform/core/errors.h"
+#include "platform/core/page/targetcanvas.h"
+#include "platform/core/printbackend.h"
 
 #include <algorithm>
 

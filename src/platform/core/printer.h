@@ -1,7 +1,7 @@
 #pragma once
 
-#include "canvas.h"
-#include "printersettings.h"
+#include "platform/core/page/canvas.h"
+#include "platform/core/printersettings.h"
 
 #include <functional>
 #include <memory>

@@ -1,6 +1,6 @@
-#include "stringlist.h"
+#include "platform/core/stringlist.h"
 
-#include "errors.h"
+#include "platform/core/errors.h"
 
 #include <QDir>
 #include <cctype>

@@ -1,7 +1,7 @@
 #include "dialogs.h"
 
 #include "platform/core/errors.h"
-#include "platform/core/filebackend.h"
+#include "platform/core/files/filebackend.h"
 #include "platform/core/printer.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
-#include "filebackend.h"
+#include "platform/core/files/filebackend.h"
 
-#include "errors.h"
-#include "pdfpage.h"
+#include "platform/core/errors.h"
+#include "platform/core/page/pdfpage.h"
 
 namespace {
 

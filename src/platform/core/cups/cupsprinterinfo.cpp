@@ -1,7 +1,7 @@
-#include "cupsprinterinfo.h"
+#include "platform/core/cups/cupsprinterinfo.h"
 
-#include "cupsconnection.h"
-#include "ppdtext.h"
+#include "platform/core/cups/cupsconnection.h"
+#include "platform/core/cups/ppdtext.h"
 
 #include <QString>
 #include <cstdio>

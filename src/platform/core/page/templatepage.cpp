@@ -1,4 +1,4 @@
-#include "templatepage.h"
+#include "platform/core/page/templatepage.h"
 
 #include <algorithm>
 #include <climits>

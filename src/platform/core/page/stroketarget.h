@@ -1,6 +1,6 @@
 #pragma once
 
-#include "graphics.h"
+#include "platform/core/page/graphics.h"
 
 // A pen's settings as one stroke is drawn with them.
 struct PenState {

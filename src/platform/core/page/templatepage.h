@@ -1,6 +1,6 @@
 #pragma once
 
-#include "stroketarget.h"
+#include "platform/core/page/stroketarget.h"
 
 #include <array>
 #include <map>

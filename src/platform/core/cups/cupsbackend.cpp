@@ -1,10 +1,10 @@
-#include "cupsbackend.h"
+#include "platform/core/cups/cupsbackend.h"
 
-#include "beside.h"
-#include "cupsconnection.h"
-#include "cupsdocument.h"
-#include "cupsprinterinfo.h"
-#include "errors.h"
+#include "platform/core/beside.h"
+#include "platform/core/cups/cupsconnection.h"
+#include "platform/core/cups/cupsdocument.h"
+#include "platform/core/cups/cupsprinterinfo.h"
+#include "platform/core/errors.h"
 
 #include <cups/cups.h>
 

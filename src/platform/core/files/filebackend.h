@@ -1,7 +1,7 @@
 #pragma once
 
-#include "paper.h"
-#include "printbackend.h"
+#include "platform/core/paper.h"
+#include "platform/core/printbackend.h"
 
 #include <QFile>
 #include <QPageSize>

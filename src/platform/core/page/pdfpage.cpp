@@ -1,7 +1,7 @@
-#include "pdfpage.h"
+#include "platform/core/page/pdfpage.h"
 
-#include "numbertext.h"
-#include "paintercanvas.h"
+#include "platform/core/page/numbertext.h"
+#include "platform/core/page/paintercanvas.h"
 
 #include <algorithm>
 

@@ -1,10 +1,10 @@
-#include "cupshandover.h"
+#include "platform/core/cups/cupshandover.h"
 
-#include "beside.h"
-#include "cupsconnection.h"
-#include "cupsprinterinfo.h"
-#include "errors.h"
-#include "jobsignals.h"
+#include "platform/core/beside.h"
+#include "platform/core/cups/cupsconnection.h"
+#include "platform/core/cups/cupsprinterinfo.h"
+#include "platform/core/errors.h"
+#include "platform/core/jobsignals.h"
 
 #include <chrono>
 #include <cups/cups.h>

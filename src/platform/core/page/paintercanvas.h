@@ -1,6 +1,6 @@
 #pragma once
 
-#include "targetcanvas.h"
+#include "platform/core/page/targetcanvas.h"
 
 #include <QPainter>
 #include <QPainterPath>

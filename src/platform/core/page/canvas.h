@@ -1,6 +1,6 @@
 #pragma once
 
-#include "graphics.h"
+#include "platform/core/page/graphics.h"
 
 // A surface in device dots with a pen and a current position.
 // The public calls keep the position; the drawing itself is the subclass's.

@@ -1,4 +1,4 @@
-#include "targetcanvas.h"
+#include "platform/core/page/targetcanvas.h"
 
 void TargetCanvas::DoLineTo(TPoint from, TPoint to) {
     if (target_)

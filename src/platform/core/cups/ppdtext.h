@@ -1,6 +1,6 @@
 #pragma once
 
-#include "paper.h"
+#include "platform/core/paper.h"
 
 #include <optional>
 #include <string>

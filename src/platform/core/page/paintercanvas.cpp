@@ -1,4 +1,4 @@
-#include "paintercanvas.h"
+#include "platform/core/page/paintercanvas.h"
 
 #include <QColor>
 #include <QPainterPath>

@@ -1,4 +1,4 @@
-#include "ppdtext.h"
+#include "platform/core/cups/ppdtext.h"
 
 #include <charconv>
 #include <fstream>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "pdfpage.h"
-#include "printbackend.h"
+#include "platform/core/page/pdfpage.h"
+#include "platform/core/printbackend.h"
 
 #include <functional>
 #include <memory>

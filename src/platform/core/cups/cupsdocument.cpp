@@ -1,9 +1,9 @@
-#include "cupsdocument.h"
+#include "platform/core/cups/cupsdocument.h"
 
-#include "cupshandover.h"
-#include "cupsprinterinfo.h"
-#include "errors.h"
-#include "jobsignals.h"
+#include "platform/core/cups/cupshandover.h"
+#include "platform/core/cups/cupsprinterinfo.h"
+#include "platform/core/errors.h"
+#include "platform/core/jobsignals.h"
 
 namespace {
 

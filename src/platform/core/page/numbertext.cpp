@@ -1,4 +1,4 @@
-#include "numbertext.h"
+#include "platform/core/page/numbertext.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "passwordprompt.h"
+#include "platform/core/cups/passwordprompt.h"
 
 #include <QByteArray>
 #include <atomic>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "pageframe.h"
-#include "templatepage.h"
+#include "platform/core/page/pageframe.h"
+#include "platform/core/page/templatepage.h"
 
 #include <QByteArray>
 #include <array>

@@ -1,6 +1,6 @@
-#include "cupsconnection.h"
+#include "platform/core/cups/cupsconnection.h"
 
-#include "errors.h"
+#include "platform/core/errors.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "canvas.h"
-#include "stroketarget.h"
+#include "platform/core/page/canvas.h"
+#include "platform/core/page/stroketarget.h"
 
 // A canvas that hands each stroke, with the pen it is drawn in, to a target. The pen
 // belongs to the canvas and keeps its settings while targets come and go; without

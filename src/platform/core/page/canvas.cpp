@@ -1,4 +1,4 @@
-#include "canvas.h"
+#include "platform/core/page/canvas.h"
 
 void TPen::changed(TPenProperty what) {
     if (onChange_)
