@@ -43,7 +43,7 @@ const QStringList closingLines{
 
 const char paperPageLine[] = "Visit www.brisquelle.example/paper for our paper craft programs.";
 
-QStringList withClosing(QStringList lines) {
+QStringList withClosing(const QStringList& lines) {
     return lines + closingLines;
 }
 

@@ -37,6 +37,7 @@ CookieCountTexts CookieCounts(std::int32_t W, std::int32_t L) {
             "Cookies Down = " + std::to_string(down)};
 }
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): see .clang-tidy
 void DrawCookieSheet(TCanvas& canvas, std::int32_t W, std::int32_t L, std::int32_t pageWidth,
                      std::int32_t pageHeight, bool printTabs, const TNotifyEvent& OnColumnDone) {
     if (W < 1 || L < 1)
@@ -53,6 +54,7 @@ void DrawCookieSheet(TCanvas& canvas, std::int32_t W, std::int32_t L, std::int32
     }
 }
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): see .clang-tidy
 void DrawCookie(TCanvas& canvas, std::int32_t Left, std::int32_t Top, std::int32_t W,
                 std::int32_t L, bool printTabs) {
     const std::int32_t Right = Left + L;

@@ -42,6 +42,7 @@ void PrintSheetPage(TPrinter& printer, const SheetPage& page, const TNotifyEvent
     printer.EndDoc();
 }
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): see .clang-tidy
 void PrintCookieSheet(std::int16_t widthPosition, std::int16_t lengthPosition,
                       const std::string& acrossText, const std::string& downText,
                       const std::string& widthText, const std::string& lengthText, int kindIndex,
@@ -68,5 +69,5 @@ void PrintCookieSheet(std::int16_t widthPosition, std::int16_t lengthPosition,
     PrintSheetPage(printer, {dots, PrtPageDots(), printTabs},
                    [&log] { log.Add("Finished drawing a column to printer."); });
     log.Add("Printing done.");
-    RunBeside([&log] { log.SaveToFile(PrintLogPath()); }, printer.WhileWaiting());
+    Beside(printer.WhileWaiting()).Run([&log] { log.SaveToFile(PrintLogPath()); });
 }

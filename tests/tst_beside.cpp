@@ -4,18 +4,17 @@
 
 #include <QtTest>
 #include <atomic>
-#include <chrono>
 #include <thread>
 
-// Work run on a thread of its own while the calling thread keeps its turns.
+// Work run on a thread of its own while the calling thread takes its turns.
 class TestBeside : public QObject {
     Q_OBJECT
 
 private slots:
     void workRunsBesideTheWaitingThread();
-    void withoutAWaitWorkRunsHere();
+    void withoutATurnWorkRunsHere();
     void workFailurePassesToTheCaller();
-    void aFailingWaitInterruptsTheWorkAndEndsIt();
+    void aFailingTurnInterruptsTheWorkAndEndsIt();
 };
 
 void TestBeside::workRunsBesideTheWaitingThread() {
@@ -24,49 +23,49 @@ void TestBeside::workRunsBesideTheWaitingThread() {
     std::atomic<bool> release{false};
     int turns = 0;
     bool turnsOnCaller = true;
-    RunBeside(
-        [&] {
-            worker = std::this_thread::get_id();
-            while (!release)
-                std::this_thread::yield();
-        },
-        [&] {
-            turnsOnCaller = turnsOnCaller && std::this_thread::get_id() == caller;
-            // The work ends only once the caller has had its turns during it.
-            if (++turns == 3)
-                release = true;
-        });
+    Beside([&] {
+        turnsOnCaller = turnsOnCaller && std::this_thread::get_id() == caller;
+        // The work ends only once the caller has had its turns during it.
+        if (++turns == 3)
+            release = true;
+    }).Run([&] {
+        worker = std::this_thread::get_id();
+        while (!release)
+            std::this_thread::yield();
+    });
     QVERIFY(worker != caller);
     QVERIFY(turnsOnCaller);
     QVERIFY(turns >= 3);
 }
 
-void TestBeside::withoutAWaitWorkRunsHere() {
+void TestBeside::withoutATurnWorkRunsHere() {
     std::thread::id worker;
-    RunBeside([&] { worker = std::this_thread::get_id(); }, {});
+    Beside({}).Run([&] { worker = std::this_thread::get_id(); });
     QCOMPARE(worker, std::this_thread::get_id());
 }
 
 void TestBeside::workFailurePassesToTheCaller() {
     const QString failure =
-        FailureOf([] { RunBeside([] { throw EPrinter("The printer is not valid"); }, [] {}); });
+        FailureOf([] { Beside([] {}).Run([] { throw EPrinter("The printer is not valid"); }); });
     QCOMPARE(failure, QString("The printer is not valid"));
 }
 
-void TestBeside::aFailingWaitInterruptsTheWorkAndEndsIt() {
+void TestBeside::aFailingTurnInterruptsTheWorkAndEndsIt() {
     std::atomic<bool> interrupted{false};
     bool workEnded = false;
     const QString failure = FailureOf([&] {
-        RunBeside(
-            [&] {
-                while (!interrupted)
-                    std::this_thread::yield();
-                workEnded = true;
-            },
-            [] { throw Exception("Stopped by the user"); }, [&] { interrupted = true; });
+        Beside([] {
+            throw Exception("Stopped by the user");
+        }).InterruptingWith([&] {
+              interrupted = true;
+          }).Run([&] {
+            while (!interrupted)
+                std::this_thread::yield();
+            workEnded = true;
+        });
     });
     QCOMPARE(failure, QString("Stopped by the user"));
-    // RunBeside returned only after the work had ended.
+    // Run returned only after the work had ended.
     QVERIFY(workEnded);
 }
 

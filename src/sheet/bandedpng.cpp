@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <algorithm>
+#include <cmath>
 #include <png.h>
 
 namespace {
@@ -70,8 +71,8 @@ bool BandedPng::WriteTo(QIODevice& device) const {
                  PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
     constexpr double inchesPerMetre = 1 / 0.0254;
-    png_set_pHYs(png, info, png_uint_32(dpiX_ * inchesPerMetre + 0.5),
-                 png_uint_32(dpiY_ * inchesPerMetre + 0.5), PNG_RESOLUTION_METER);
+    png_set_pHYs(png, info, png_uint_32(std::lround(dpiX_ * inchesPerMetre)),
+                 png_uint_32(std::lround(dpiY_ * inchesPerMetre)), PNG_RESOLUTION_METER);
     png_write_info(png, info);
     for (int top = 0; top < pixels_.height(); top += rows) {
         band.fill(Qt::white);

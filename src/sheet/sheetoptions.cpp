@@ -40,8 +40,8 @@ std::int16_t SixteenthsOf(const std::string& option, const std::string& inches) 
         throw UsageError(option + " " + inches + ": out of range, from .5 to 8 inches");
     const long value = std::stol(whole.empty() ? "0" : whole) * 10000 + std::stol(fraction);
     const long lower = value / tenThousandthsPerSixteenth;
-    if (value < minSixteenths * tenThousandthsPerSixteenth ||
-        value > maxSixteenths * tenThousandthsPerSixteenth)
+    if (value < long(minSixteenths) * tenThousandthsPerSixteenth ||
+        value > long(maxSixteenths) * tenThousandthsPerSixteenth)
         throw UsageError(option + " " + inches + ": out of range, from .5 to 8 inches");
     if (beyondGrid || value % tenThousandthsPerSixteenth != 0)
         throw UsageError(option + " " + inches +

@@ -13,9 +13,8 @@ constexpr std::chrono::milliseconds turnInterval(5);
 
 } // namespace
 
-void RunBeside(const std::function<void()>& work, const std::function<void()>& whileWaiting,
-               const std::function<void()>& interrupt) {
-    if (!whileWaiting) {
+void Beside::Run(const std::function<void()>& work) const {
+    if (!turn_) {
         work();
         return;
     }
@@ -33,7 +32,7 @@ void RunBeside(const std::function<void()>& work, const std::function<void()>& w
         done = true;
         doneChanged.notify_one();
     });
-    // The worker must end before anything it uses goes, also when whileWaiting throws.
+    // The worker must end before anything it uses goes, also when a turn throws.
     struct Join {
         std::thread& worker;
         const std::function<void()>& interrupt;
@@ -42,11 +41,11 @@ void RunBeside(const std::function<void()>& work, const std::function<void()>& w
                 interrupt();
             worker.join();
         }
-    } join{worker, interrupt};
+    } join{worker, interrupt_};
     std::unique_lock<std::mutex> lock(doneLock);
     while (!done) {
         lock.unlock();
-        whileWaiting();
+        turn_();
         lock.lock();
         doneChanged.wait_for(lock, turnInterval, [&] { return done; });
     }

@@ -2,9 +2,22 @@
 
 #include <functional>
 
-// Runs work on a thread of its own while this thread calls whileWaiting every few
-// milliseconds, and returns once work has ended, with its failure rethrown. Without a
-// whileWaiting, work runs on this thread. Should whileWaiting throw, interrupt (where
-// given) is called so that work ends soon, and the failure passes on once it has.
-void RunBeside(const std::function<void()>& work, const std::function<void()>& whileWaiting,
-               const std::function<void()>& interrupt = {});
+// Work on a thread of its own while this thread takes a turn every few milliseconds:
+//   Beside(turn).InterruptingWith(stop).Run(work);
+class Beside {
+public:
+    // Without a turn, the work runs on this thread.
+    explicit Beside(std::function<void()> turn) : turn_(std::move(turn)) {}
+    // Called should a turn throw, so that the work ends soon; the turn's failure passes
+    // on once it has.
+    Beside& InterruptingWith(std::function<void()> interrupt) {
+        interrupt_ = std::move(interrupt);
+        return *this;
+    }
+    // Returns once work has ended, with its failure rethrown.
+    void Run(const std::function<void()>& work) const;
+
+private:
+    std::function<void()> turn_;
+    std::function<void()> interrupt_;
+};

@@ -56,7 +56,7 @@ public:
     virtual ~PrintBackend() = default;
     // Called every few milliseconds on the asking thread while a request waits for the
     // service; the request itself then runs on a thread of its own.
-    virtual void SetWhileWaiting(std::function<void()>) {}
+    virtual void SetWhileWaiting(const std::function<void()>&) {}
     // Throws EOSError when the service cannot be asked.
     virtual Destinations Enumerate() = 0;
     // The default printer's list entry, where a service can tell it without the whole

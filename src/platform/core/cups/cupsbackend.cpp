@@ -24,12 +24,10 @@ template <class Read> auto CupsBackend::beside(Read read) -> decltype(read()) {
         return read();
     const CupsThreadSettings settings;
     decltype(read()) answer{};
-    RunBeside(
-        [&] {
-            settings.Apply();
-            answer = read();
-        },
-        whileWaiting_);
+    Beside(whileWaiting_).Run([&] {
+        settings.Apply();
+        answer = read();
+    });
     return answer;
 }
 

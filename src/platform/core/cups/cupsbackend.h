@@ -11,8 +11,8 @@
 // service refuses is reported.
 class CupsBackend : public PrintBackend {
 public:
-    void SetWhileWaiting(std::function<void()> whileWaiting) override {
-        whileWaiting_ = std::move(whileWaiting);
+    void SetWhileWaiting(const std::function<void()>& whileWaiting) override {
+        whileWaiting_ = whileWaiting;
     }
     Destinations Enumerate() override;
     // The user's default (from lpoptions or the service), asked for alone.

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr qsizetype chunkBytes = 64 * 1024;
+constexpr qsizetype chunkBytes = qsizetype(64) * 1024;
 // How often a service that cannot be reached is tried again after it lost an answer.
 constexpr std::chrono::milliseconds retryInterval(100);
 constexpr int releaseTries = 2;
@@ -168,19 +168,18 @@ CupsHandOver::CupsHandOver(HandOverOrder order) : order_(std::move(order)) {}
 
 int CupsHandOver::Run(const std::function<bool()>& keepGoing) {
     const CupsThreadSettings settings;
-    RunBeside(
-        [&] {
-            settings.Apply();
-            if (passwordPrompt())
-                cupsSetPasswordCB2(onPassword, this);
-            work();
-        },
-        [&] {
-            if (!aborted_ && (SignalArrived() || !keepGoing()))
-                abort();
-            answerQuestion();
-        },
-        [this] { abort(); });
+    Beside([&] {
+        if (!aborted_ && (SignalArrived() || !keepGoing()))
+            abort();
+        answerQuestion();
+    }).InterruptingWith([this] {
+          abort();
+      }).Run([&] {
+        settings.Apply();
+        if (passwordPrompt())
+            cupsSetPasswordCB2(onPassword, this);
+        work();
+    });
     return job_;
 }
 

@@ -4,6 +4,7 @@
 #include "platform/core/cups/ppdtext.h"
 
 #include <QString>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <tuple>
@@ -130,8 +131,8 @@ std::pair<int, int> ippResolution(cups_dest_t* dest, cups_dinfo_t* info) {
     int down = 0;
     int across = ippGetResolution(res, 0, &down, &units);
     if (units == IPP_RES_PER_CM) {
-        across = int(across * 2.54 + 0.5);
-        down = int(down * 2.54 + 0.5);
+        across = int(std::lround(across * 2.54));
+        down = int(std::lround(down * 2.54));
     }
     return {across, down};
 }

@@ -24,7 +24,7 @@ QSizeF exactPoints(const QPageSize& paper) {
 
 FileBackend::FileBackend(std::string kind, std::string path, const QPageSize& paper, int dpi,
                          DocumentMaker make)
-    : entry_(kind + ": " + path),
+    : entry_(std::move(kind) + ": " + path),
       path_(std::move(path)), paper_{paper.key().toStdString(), exactPoints(paper), {}}, dpi_(dpi),
       make_(std::move(make)) {}
 

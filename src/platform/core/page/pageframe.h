@@ -3,6 +3,7 @@
 #include <QPointF>
 #include <QSize>
 #include <QSizeF>
+#include <cmath>
 #include <string>
 
 // The sheet as it is drawn on: turned to its orientation, in points exact to the
@@ -17,8 +18,8 @@ struct PageFrame {
     // The whole pixels that cover the sheet at dpi, rounded as rasterisers round it.
     QSize Pixels(int dpi) const {
         constexpr double pointsPerInch = 72;
-        return QSize(int(sizePoints.width() * dpi / pointsPerInch + 0.5),
-                     int(sizePoints.height() * dpi / pointsPerInch + 0.5));
+        return QSize(int(std::lround(sizePoints.width() * dpi / pointsPerInch)),
+                     int(std::lround(sizePoints.height() * dpi / pointsPerInch)));
     }
 
     bool operator==(const PageFrame& o) const {

@@ -20,6 +20,7 @@ double rayAngleDegrees(double dx, double dy, double a, double b) {
 
 } // namespace
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): see .clang-tidy
 ArcSweep ArcSweepFor(int X1, int Y1, int X2, int Y2, int X3, int Y3, int X4, int Y4) {
     const double cx = (X1 + X2) / 2.0;
     const double cy = (Y1 + Y2) / 2.0;

@@ -110,9 +110,9 @@ QByteArray pdfFile(const std::vector<QByteArray>& objects, int catalog, int info
     std::vector<qsizetype> offsets;
     for (std::size_t i = 0; i < objects.size(); ++i) {
         offsets.push_back(file.size());
-        file += QByteArray::number(qsizetype(i + 1)) + " 0 obj\n" + objects[i] + "\nendobj\n";
+        file += QByteArray::number(qsizetype(i) + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
     }
-    const QByteArray size = QByteArray::number(qsizetype(objects.size() + 1));
+    const QByteArray size = QByteArray::number(qsizetype(objects.size()) + 1);
     const qsizetype xref = file.size();
     file += "xref\n0 " + size + "\n0000000000 65535 f \n";
     for (const qsizetype offset : offsets)
@@ -183,7 +183,7 @@ QByteArray PdfPage::Finish() {
     QByteArray xobjects;
     for (std::size_t i = 0; i < forms_.size(); ++i)
         xobjects += "/T" + QByteArray::number(qsizetype(i)) + ' ' +
-                    QByteArray::number(qsizetype(info + 1 + i)) + " 0 R ";
+                    QByteArray::number(info + 1 + qsizetype(i)) + " 0 R ";
 
     std::vector<QByteArray> objects = {
         "<< /Type /Catalog /Pages 2 0 R >>",
