@@ -5,6 +5,7 @@
 #include "printjob.h"
 #include "printservice.h"
 #include "prt.h"
+#include "seams.h"
 
 #include <QDir>
 #include <QFile>
@@ -173,6 +174,7 @@ private slots:
     void fault();
 
 private:
+    std::unique_ptr<PrintSeams> seams_;
     std::unique_ptr<TestHome> home_;
     const Fault* uncleared_ = nullptr; // a fault whose row failed before clearing it
 };
@@ -183,6 +185,7 @@ void TestFaults::initTestCase() {
 }
 
 void TestFaults::init() {
+    seams_ = std::make_unique<PrintSeams>();
     print_service::Use(print_service::WithPdfPrinter);
     freshPrinter();
     home_ = std::make_unique<TestHome>();
@@ -194,7 +197,7 @@ void TestFaults::cleanup() {
         uncleared_->clear(*home_);
     uncleared_ = nullptr;
     print_service::Thaw();
-    SetPrinter(nullptr);
+    seams_.reset();
     home_.reset();
 }
 

@@ -7,6 +7,7 @@
 #include "platform/widgets/application.h"
 #include "printjob.h"
 #include "prt.h"
+#include "windowseams.h"
 
 #include <QDialogButtonBox>
 #include <QFontInfo>
@@ -93,6 +94,7 @@ private:
 
     std::unique_ptr<TestHome> home_;
     std::shared_ptr<FakeService> service_;
+    std::unique_ptr<WindowSeams> seams_;
     std::unique_ptr<TForm1> form_;
     QList<Shown> shown_;
 };
@@ -101,7 +103,8 @@ void TestFc1::init() {
     // The program starts with no metrics read.
     SetMetrics({});
     shown_.clear();
-    SetErrorBoxShow([this](const std::string& text, const std::string& caption) {
+    seams_ = std::make_unique<WindowSeams>();
+    seams_->UseErrorBox([this](const std::string& text, const std::string& caption) {
         shown_.append({QString::fromStdString(text), QString::fromStdString(caption)});
     });
     home_ = std::make_unique<TestHome>();
@@ -118,10 +121,7 @@ void TestFc1::makeForm() {
 
 void TestFc1::cleanup() {
     form_.reset();
-    TPrinterSetupDialog::SetRunner({});
-    TColorDialog::SetRunner({});
-    SetErrorBoxShow({});
-    SetPrinter(nullptr);
+    seams_.reset();
     home_.reset();
 }
 
@@ -305,8 +305,8 @@ void TestFc1::enterPressesTheFocusedButton() {
     makeForm();
     bool setupShown = false;
     bool colourShown = false;
-    TPrinterSetupDialog::SetRunner([&](QWidget*) { return setupShown = true, false; });
-    TColorDialog::SetRunner([&](TColor&) { return colourShown = true, false; });
+    seams_->UsePrinterSetup([&](QWidget*) { return setupShown = true, false; });
+    seams_->UseColourDialog([&](TColor&) { return colourShown = true, false; });
     if (button == "ContinueButton")
         form_->PrintButton->click();
     auto* target = form_->findChild<QPushButton*>(button);
@@ -549,7 +549,7 @@ void TestFc1::closeWhileTheJobIsHandedOver() {
 void TestFc1::printerSetup() {
     makeForm();
     // Cancel still reads the metrics again and rewrites the counts.
-    TPrinterSetupDialog::SetRunner([this](QWidget*) {
+    seams_->UsePrinterSetup([this](QWidget*) {
         service_->find("Office Laser")->pageWidth = 7200;
         ++service_->generation;
         return false;
@@ -558,7 +558,7 @@ void TestFc1::printerSetup() {
     QCOMPARE(form_->TagsAcrossEdit->text(), QString("Cookies Across = 4"));
 
     // OK with another printer: its metrics and counts.
-    TPrinterSetupDialog::SetRunner([](QWidget*) {
+    seams_->UsePrinterSetup([](QWidget*) {
         Printer().SetPrinterIndex(1);
         return true;
     });
@@ -569,7 +569,7 @@ void TestFc1::printerSetup() {
     QCOMPARE(service_->documents.back().printer, std::string("Photo"));
 
     // A failed refresh leaves the counts as they were.
-    TPrinterSetupDialog::SetRunner([this](QWidget*) {
+    seams_->UsePrinterSetup([this](QWidget*) {
         service_->find("Photo")->handleFails = true;
         return true;
     });
@@ -597,13 +597,13 @@ void TestFc1::printerSetupDialogConfirmsWithOk() {
 void TestFc1::selectPrintColor() {
     makeForm();
     QList<TColor> opened;
-    TColorDialog::SetRunner([&](TColor& colour) {
+    seams_->UseColourDialog([&](TColor& colour) {
         opened << colour;
         colour = clBlue;
         return true;
     });
     form_->SelectPrintColorButton->click();
-    TColorDialog::SetRunner([&](TColor& colour) {
+    seams_->UseColourDialog([&](TColor& colour) {
         opened << colour;
         colour = clGreen;
         return false; // Cancel
@@ -613,7 +613,7 @@ void TestFc1::selectPrintColor() {
 
     // The colour holds for every sheet of the run, also after a change of printer.
     form_->PrintButton->click();
-    TPrinterSetupDialog::SetRunner([](QWidget*) {
+    seams_->UsePrinterSetup([](QWidget*) {
         Printer().SetPrinterIndex(1);
         return true;
     });

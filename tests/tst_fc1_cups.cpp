@@ -4,6 +4,7 @@
 #include "platform/widgets/application.h"
 #include "printservice.h"
 #include "prt.h"
+#include "windowseams.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -161,13 +162,15 @@ private slots:
 
 private:
     std::unique_ptr<TestHome> home_;
+    std::unique_ptr<WindowSeams> seams_;
     std::unique_ptr<TForm1> form_;
     QStringList errors_;
 };
 
 void TestFc1Cups::init() {
     print_service::InstallCupsPrinter(print_service::WithPdfPrinter);
-    SetErrorBoxShow([this](const std::string& text, const std::string&) {
+    seams_ = std::make_unique<WindowSeams>();
+    seams_->UseErrorBox([this](const std::string& text, const std::string&) {
         errors_ << QString::fromStdString(text);
     });
     home_ = std::make_unique<TestHome>();
@@ -180,8 +183,7 @@ void TestFc1Cups::init() {
 
 void TestFc1Cups::cleanup() {
     form_.reset();
-    SetErrorBoxShow({});
-    SetPrinter(nullptr);
+    seams_.reset();
     home_.reset();
     QVERIFY2(errors_.isEmpty(), qPrintable(errors_.join("; ")));
 }

@@ -7,6 +7,7 @@
 #include "printjob.h"
 #include "printservice.h"
 #include "prt.h"
+#include "seams.h"
 
 #include <QFile>
 #include <QProcess>
@@ -92,20 +93,22 @@ private slots:
     void homeThatIsNotUtf8();
 
 private:
+    std::unique_ptr<PrintSeams> seams_;
     std::unique_ptr<TestHome> home_;
 };
 
 void TestHandOverCups::init() {
+    seams_ = std::make_unique<PrintSeams>();
     print_service::InstallCupsPrinter(print_service::WithPdfPrinter);
     home_ = std::make_unique<TestHome>();
 }
 
 void TestHandOverCups::cleanup() {
-    CupsHandOver::SetStepHook({});
+    seams_->UseStepHook({});
     print_service::Thaw();
     if (print_service::UnavailableReason().isEmpty() && print_service::ActiveJobs("") < 0)
         print_service::Restart();
-    SetPrinter(nullptr);
+    seams_.reset();
     home_.reset();
 }
 
@@ -129,7 +132,7 @@ void TestHandOverCups::lostAnswer() {
     clearPages();
     home_->writeLog(previousLog);
     std::atomic<bool> killed{false};
-    CupsHandOver::SetStepHook([&](CupsHandOver::Step reached) {
+    seams_->UseStepHook([&](CupsHandOver::Step reached) {
         if (int(reached) != step)
             return;
         std::this_thread::sleep_for(std::chrono::milliseconds(afterMs));
@@ -142,7 +145,7 @@ void TestHandOverCups::lostAnswer() {
         return true;
     });
     const QString failure = runJob();
-    CupsHandOver::SetStepHook({});
+    seams_->UseStepHook({});
     QVERIFY(killed);
     QVERIFY(restarted);
     const int pages = pagesOnceIdle();
@@ -193,7 +196,7 @@ void TestHandOverCups::slowService() {
     DelayProxy proxy(print_service::Socket(print_service::WithPdfPrinter));
     QCOMPARE(proxy.Failure(), QString());
     print_service::UseSocket(proxy.Socket());
-    SetPrinter(nullptr);
+    seams_->UsePrinter(nullptr);
     ReadPrinterMetrics(); // the printer list, before the service slows down
     proxy.SetDelayMs(metricsDelayMs);
     Printer().SetOnAbortCheck([&] { return proxy.SetDelayMs(handOverDelayMs), true; });

@@ -5,6 +5,7 @@
 #include "platform/widgets/application.h"
 #include "printjob.h"
 #include "printservice.h"
+#include "windowseams.h"
 
 #include <QDir>
 #include <QProcess>
@@ -100,10 +101,11 @@ void TestLoadCups::printsWhileTheServiceIsBusy() {
     for (const QString& pdf : print_service::WaitForPdfs(0, 0))
         QFile::remove(pdf);
     const TestHome home;
+    WindowSeams seams;
     print_service::InstallCupsPrinter(print_service::WithPdfPrinter);
     RespondWhilePrinting(Printer());
     QStringList errors;
-    SetErrorBoxShow([&](const std::string& text, const std::string&) {
+    seams.UseErrorBox([&](const std::string& text, const std::string&) {
         errors << QString::fromStdString(text);
     });
     TForm1 form;
@@ -134,8 +136,6 @@ void TestLoadCups::printsWhileTheServiceIsBusy() {
     // Our queue's jobs finish however long the busy ones take.
     QTRY_COMPARE_WITH_TIMEOUT(print_service::ActiveJobs(print_service::printerName), 0, 120000);
     QTRY_COMPARE_WITH_TIMEOUT(ourPages(), 2 * rounds, 20000);
-    SetErrorBoxShow({});
-    SetPrinter(nullptr);
 }
 
 QTEST_MAIN(TestLoadCups)

@@ -5,6 +5,7 @@
 #include "platform/widgets/application.h"
 #include "printjob.h"
 #include "printservice.h"
+#include "windowseams.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
@@ -93,11 +94,12 @@ void TestMonkey::randomUse() {
     std::fprintf(stderr, "monkey: seed %u, %d events\n", seed, events);
     QRandomGenerator random(seed);
     TestHome home;
+    WindowSeams seams;
     print_service::InstallCupsPrinter(print_service::WithPdfPrinter);
     QVERIFY(print_service::SelectPrinter("Discard"));
     RespondWhilePrinting(Printer());
     int errorBoxes = 0;
-    SetErrorBoxShow([&](const std::string&, const std::string&) { ++errorBoxes; });
+    seams.UseErrorBox([&](const std::string&, const std::string&) { ++errorBoxes; });
     CreateTagKinds();
     TForm1 form;
     form.show();
@@ -158,8 +160,6 @@ void TestMonkey::randomUse() {
     // The sheets were printed and the dialogs opened: the monkey reached them.
     QVERIFY(home.readLog().endsWith("Printing done.\r\n"));
     QVERIFY(answered > 0);
-    SetErrorBoxShow({});
-    SetPrinter(nullptr);
     print_service::Lpadmin({"-x", "Discard"});
 }
 

@@ -7,6 +7,7 @@
 #include "platform/widgets/dialogs.h"
 #include "printjob.h"
 #include "printservice.h"
+#include "seams.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -113,6 +114,7 @@ private slots:
 
 private:
     std::unique_ptr<TestHome> home_;
+    std::unique_ptr<PrintSeams> seams_;
 };
 
 void TestPasswordCups::initTestCase() {
@@ -128,14 +130,14 @@ void TestPasswordCups::init() {
     qputenv("CUPS_ENCRYPTION", "Required");
     cupsSetEncryption(HTTP_ENCRYPTION_REQUIRED);
     print_service::UseSocket(server());
-    SetPrinter(std::make_unique<TPrinter>(std::make_unique<CupsBackend>()));
-    SetPasswordPrompt(AskPrintServicePassword);
+    seams_ = std::make_unique<PrintSeams>();
+    seams_->UsePrinter(std::make_unique<TPrinter>(std::make_unique<CupsBackend>()));
+    seams_->UsePasswordPrompt(AskPrintServicePassword);
     RespondWhilePrinting(Printer());
 }
 
 void TestPasswordCups::cleanup() {
-    SetPasswordPrompt({});
-    SetPrinter(nullptr);
+    seams_.reset();
     qunsetenv("CUPS_ENCRYPTION");
     cupsSetEncryption(HTTP_ENCRYPTION_IF_REQUESTED);
     home_.reset();

@@ -5,6 +5,7 @@
 #include "platform/core/printer.h"
 #include "printjob.h"
 #include "prt.h"
+#include "seams.h"
 
 #include <QtTest>
 #include <pwd.h>
@@ -76,17 +77,19 @@ private slots:
     void diskFull();
 
 private:
+    std::unique_ptr<PrintSeams> seams_;
     std::unique_ptr<TestHome> home_;
     std::shared_ptr<FakeService> service_;
 };
 
 void TestPrintJob::init() {
+    seams_ = std::make_unique<PrintSeams>();
     home_ = std::make_unique<TestHome>();
     service_ = InstallFakeService({{"Office Laser", 600, 600, 4800, 6400}}, "Office Laser");
 }
 
 void TestPrintJob::cleanup() {
-    SetPrinter(nullptr);
+    seams_.reset();
     service_.reset();
     home_.reset();
 }

@@ -6,6 +6,7 @@
 #include "printjob.h"
 #include "printservice.h"
 #include "prt.h"
+#include "seams.h"
 
 #include <QImage>
 #include <QProcess>
@@ -109,16 +110,18 @@ private slots:
     void refusedDocumentWritesNoLog();
 
 private:
+    std::unique_ptr<PrintSeams> seams_;
     std::unique_ptr<TestHome> home_;
 };
 
 void TestPrintJobCups::init() {
+    seams_ = std::make_unique<PrintSeams>();
     print_service::InstallCupsPrinter(print_service::WithPdfPrinter);
     home_ = std::make_unique<TestHome>();
 }
 
 void TestPrintJobCups::cleanup() {
-    SetPrinter(nullptr);
+    seams_.reset();
     home_.reset();
 }
 
@@ -234,12 +237,12 @@ void TestPrintJobCups::queuePaperFromTheSheetsCorner() {
 void TestPrintJobCups::documentRefusedAfterTheJobWasCreated() {
     home_->writeLog(previousLog);
     // The job is cancelled once it exists: the scheduler refuses its document.
-    CupsHandOver::SetStepHook([](CupsHandOver::Step step) {
+    seams_->UseStepHook([](CupsHandOver::Step step) {
         if (step == CupsHandOver::Step::JobCreated)
             print_service::CancelJobs(print_service::printerName);
     });
     const QString failure = runJob();
-    CupsHandOver::SetStepHook({});
+    seams_->UseStepHook({});
     QVERIFY2(failure.startsWith("The print service did not take the document: "),
              qPrintable(failure));
     // The refusal's words, not the answer to the clean-up that cancels the job afterwards
@@ -252,7 +255,7 @@ void TestPrintJobCups::frozenServiceDuringTheHandOver() {
     print_service::WaitForPdfs(0);
     home_->writeLog(previousLog);
     const int pdfsBefore = print_service::WaitForPdfs(0, 0).size();
-    CupsHandOver::SetStepHook([](CupsHandOver::Step step) {
+    seams_->UseStepHook([](CupsHandOver::Step step) {
         if (step == CupsHandOver::Step::DocumentStarted)
             print_service::Freeze();
     });
@@ -263,7 +266,7 @@ void TestPrintJobCups::frozenServiceDuringTheHandOver() {
     waited.start();
     const QString failure = runJob();
     const qint64 ms = waited.elapsed();
-    CupsHandOver::SetStepHook({});
+    seams_->UseStepHook({});
     QVERIFY(print_service::Thaw());
     const int limitMs = HandOverLimitSeconds() * 1000;
     QCOMPARE(failure, NoAnswerMessage(HandOverLimitSeconds()));

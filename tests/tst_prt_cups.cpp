@@ -5,6 +5,7 @@
 #include "platform/core/printer.h"
 #include "printservice.h"
 #include "prt.h"
+#include "seams.h"
 
 #include <QtTest>
 #include <atomic>
@@ -26,8 +27,11 @@ class TestPrtCups : public QObject {
 
 private slots:
     void initTestCase() { REQUIRE_PRINT_SERVICE(); }
-    void init() { SetMetrics({"", 0, 0, 0, 0}); }
-    void cleanup() { SetPrinter(nullptr); }
+    void init() {
+        seams_ = std::make_unique<PrintSeams>();
+        SetMetrics({"", 0, 0, 0, 0});
+    }
+    void cleanup() { seams_.reset(); }
     void readsThePdfPrinter();
     void followsTheQueueDefaults_data();
     void followsTheQueueDefaults();
@@ -42,6 +46,9 @@ private slots:
     void oneRefreshReadsOneSetting();
     void frozenServiceFailsTheRefresh_data();
     void frozenServiceFailsTheRefresh();
+
+private:
+    std::unique_ptr<PrintSeams> seams_;
 };
 
 void TestPrtCups::readsThePdfPrinter() {

@@ -4,8 +4,8 @@
 #include "imagedocuments.h"
 #include "platform/core/files/filebackend.h"
 #include "platform/core/printer.h"
-#include "platform/widgets/application.h"
 #include "sheetjob.h"
+#include "windowseams.h"
 
 #include <QtTest>
 
@@ -39,21 +39,20 @@ class TestSheetWindow : public QObject {
 private slots:
     void init() {
         shown_.clear();
-        SetErrorBoxShow([this](const std::string& text, const std::string&) {
+        seams_ = std::make_unique<WindowSeams>();
+        seams_->UseErrorBox([this](const std::string& text, const std::string&) {
             shown_ << QString::fromStdString(text);
         });
     }
     // The test's printer and error box go however a row ends, failed or not.
-    void cleanup() {
-        SetPrinter(nullptr);
-        SetErrorBoxShow(nullptr);
-    }
+    void cleanup() { seams_.reset(); }
     void sameChoicesSameSheet_data();
     void sameChoicesSameSheet();
     void sameChoicesSameFile_data();
     void sameChoicesSameFile();
 
 private:
+    std::unique_ptr<WindowSeams> seams_;
     QStringList shown_;
 };
 

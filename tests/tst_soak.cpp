@@ -4,6 +4,7 @@
 #include "platform/widgets/application.h"
 #include "printjob.h"
 #include "printservice.h"
+#include "windowseams.h"
 
 #include <QtTest>
 #include <cstdio>
@@ -64,6 +65,7 @@ private slots:
 
 private:
     std::unique_ptr<TestHome> home_;
+    std::unique_ptr<WindowSeams> seams_;
     std::unique_ptr<TForm1> form_;
 };
 
@@ -73,6 +75,7 @@ void TestSoak::initTestCase() {
 }
 
 void TestSoak::init() {
+    seams_ = std::make_unique<WindowSeams>();
     print_service::InstallCupsPrinter(print_service::WithPdfPrinter);
     RespondWhilePrinting(Printer());
     home_ = std::make_unique<TestHome>();
@@ -85,7 +88,7 @@ void TestSoak::cleanup() {
     print_service::CancelJobs(print_service::printerName);
     print_service::StartQueue(print_service::printerName);
     form_.reset();
-    SetPrinter(nullptr);
+    seams_.reset();
     home_.reset();
 }
 

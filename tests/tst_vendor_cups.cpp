@@ -3,6 +3,7 @@
 #include "printjob.h"
 #include "printservice.h"
 #include "prt.h"
+#include "seams.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -116,12 +117,16 @@ private slots:
         REQUIRE_PRINT_SERVICE();
         CreateTagKinds();
     }
+    void init() { seams_ = std::make_unique<PrintSeams>(); }
     void cleanup() {
-        SetPrinter(nullptr);
+        seams_.reset();
         print_service::Lpadmin({"-x", queue});
     }
     void printedTrueToTheDescription_data();
     void printedTrueToTheDescription();
+
+private:
+    std::unique_ptr<PrintSeams> seams_;
 };
 
 void TestVendorCups::printedTrueToTheDescription_data() {
