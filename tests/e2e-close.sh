@@ -35,15 +35,23 @@ read -r socket <&"${PROXY[0]}" || fail "the delaying proxy did not start"
 export CUPS_SERVER=$socket
 
 xvfb_start || fail "no X server"
-openbox >/dev/null 2>&1 &
-WM_PID=$!
-# A window mapped before openbox runs is managed but never given the focus.
-wm_up=false
-for _ in $(seq 1 300); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && { wm_up=true; break; }
-    sleep 0.1
-done
-$wm_up || fail "openbox did not start within 30 s"
+# A window mapped before openbox runs is managed but never given the focus. Openbox
+# is up once it names itself on the root window (within half a second on a quiet
+# machine); one that ends or stays silent for 15 s is started once more.
+start_wm() {
+    openbox >>"$work/openbox.log" 2>&1 &
+    WM_PID=$!
+    for _ in $(seq 1 150); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && return 0
+        kill -0 "$WM_PID" 2>/dev/null || { echo "openbox ended" >>"$work/openbox.log"; return 1; }
+        sleep 0.1
+    done
+    kill "$WM_PID" 2>/dev/null
+    wait "$WM_PID" 2>/dev/null
+    echo "openbox silent for 15 s" >>"$work/openbox.log"
+    return 1
+}
+start_wm || start_wm || fail "openbox did not start: $(cat "$work/openbox.log")"
 
 focused() {
     local active
