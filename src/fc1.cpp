@@ -15,6 +15,7 @@
 #include <QScrollBar>
 #include <QSvgRenderer>
 #include <QTextBlock>
+#include <QTimer>
 #include <QtMath>
 
 TForm1* Form1 = nullptr;
@@ -79,7 +80,6 @@ QString qtext(const std::string& text) {
 TForm1::TForm1() {
     Form1 = this;
     setWindowTitle("Brisquelle, Inc. Lanternfold");
-    setWindowIcon(programIcon());
     RegisterFontSubstitutes();
     QFont font("MS Sans Serif");
     font.setPixelSize(fontPixels);
@@ -221,6 +221,10 @@ void TForm1::showEvent(QShowEvent* event) {
     // Qt draws no focus frame until the first Tab, and showing a window resets that;
     // the user must see from the start which button Space and Enter press.
     setAttribute(Qt::WA_KeyboardFocusChange);
+    // Drawing the icon at its seven sizes would hold up the window's mapping: it comes
+    // a moment later, and task bars take it when it does.
+    if (!testAttribute(Qt::WA_SetWindowIcon))
+        QTimer::singleShot(0, this, [this] { setWindowIcon(programIcon()); });
 }
 
 void TForm1::resizeEvent(QResizeEvent* event) {

@@ -32,7 +32,12 @@ program_start "$exe" "$work/program.log" || fail "the program did not start"
 entry_class=$(sed -n 's/^StartupWMClass=//p' "$here/../packaging/example.brisquelle.Lanternfold.desktop")
 xprop -id "$WINDOW_ID" WM_CLASS | grep -q "\"$entry_class\"\$" ||
     fail "WM_CLASS $(xprop -id "$WINDOW_ID" WM_CLASS) does not match the desktop entry's $entry_class"
-icons=$(xprop -id "$WINDOW_ID" _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' | tr '\n' ' ')
+# The icon follows the window's mapping by a moment.
+for _ in $(seq 1 50); do
+    icons=$(xprop -id "$WINDOW_ID" _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' | tr '\n' ' ')
+    [ -n "$icons" ] && break
+    sleep 0.1
+done
 for side in 16 32 48 64 128; do
     [[ "$icons" == *"Icon ($side x $side)"* ]] || fail "no $side px icon among: $icons"
 done

@@ -140,7 +140,8 @@ void TestFc1::startUp() {
     QVERIFY(shown_.isEmpty());
     QCOMPARE(QFontInfo(form_->font()).family(), QString("Liberation Sans"));
     QCOMPARE(QFontInfo(form_->font()).pixelSize(), 11);
-    QVERIFY(!form_->windowIcon().isNull());
+    // The icon comes once the window is shown, so as not to hold up its mapping.
+    QTRY_VERIFY(!form_->windowIcon().isNull());
     QCOMPARE(form_->Image1->pixmap().deviceIndependentSize(), QSizeF(130, 130));
 
     const QStringList info = form_->InfoRichEdit->toPlainText().split('\n');
@@ -380,6 +381,7 @@ void TestFc1::picturesAtThePixelRatio() {
     QCOMPARE(logo.devicePixelRatio(), ratio);
     QCOMPARE(logo.size(), QSize(130, 130) * ratio);
     QCOMPARE(logo.deviceIndependentSize(), QSizeF(130, 130));
+    QTRY_VERIFY(!form_->windowIcon().isNull());
     const QList<QSize> icons = form_->windowIcon().availableSizes();
     // Task bars and switchers get the icon at every size they ask for.
     for (const int side : {16, 32, 48, 64, 128})

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QFont>
+#include <QFontDatabase>
 #include <QMessageBox>
 #include <QScreen>
 #include <QWidget>
@@ -63,13 +64,23 @@ void SetErrorBoxShow(ErrorBoxShow show) {
 void TApplication::Initialize(int& argc, char** argv) {
     app_ = std::make_unique<GuardedApplication>(argc, argv);
     inUse_ = true;
+    // Reading the system's font list is the longest step before the window can show:
+    // it runs beside the making of the first controls, and the first one that needs a
+    // font waits for it. Qt's font database is safe to call from any thread.
+    fontReading_ = std::thread([] { QFontDatabase::families(); });
     // The window's class (WM_CLASS) and the desktop entry it belongs to, so that task
     // bars put the window under its launcher.
     QCoreApplication::setApplicationName("lanternfold");
     QGuiApplication::setDesktopFileName("example.brisquelle.Lanternfold");
 }
 
+void TApplication::joinFontReading() {
+    if (fontReading_.joinable())
+        fontReading_.join();
+}
+
 int TApplication::Run() {
+    joinFontReading();
     if (mainForm_) {
         mainForm_->show();
         centreOnScreen(*mainForm_);
@@ -87,6 +98,7 @@ TApplication::~TApplication() {
     // Reached before Run has ended only through exit(), as Qt and Xlib call it when
     // the X server goes away: the window and the application object are then in use
     // further up the stack, and the process ends without them.
+    joinFontReading();
     if (inUse_) {
         leftToExit.window = mainForm_.release();
         leftToExit.application = app_.release();

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 class QWidget;
 class TPrinter;
@@ -34,7 +35,10 @@ public:
     void ShowException(const std::exception& failure);
 
 private:
+    void joinFontReading();
+
     std::unique_ptr<QApplication> app_;
+    std::thread fontReading_; // the font list, read beside the main window's making
     std::unique_ptr<QWidget> mainForm_;
     bool inUse_ = false; // from Initialize until Run has destroyed the Qt objects
 };
