@@ -5,6 +5,9 @@
 #include "platform/widgets/dialogs.h"
 
 int main(int argc, char* argv[]) {
+    // The window's first counts need the printer's metrics: the service is asked while
+    // the window is made.
+    Printer().ReadAhead();
     Application().Initialize(argc, argv);
     RespondWhilePrinting(Printer());
     SetPasswordPrompt(AskPrintServicePassword);

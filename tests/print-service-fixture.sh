@@ -53,7 +53,7 @@ start)
         reason="cupsd or the cups-pdf printer driver is not installed"
     fi
     if [ -z "$reason" ]; then
-        if ! "$service" start "$dir/pdf" || ! "$service" start "$dir/empty" --empty ||
+        if ! "$service" start "$dir/pdf" --log-requests || ! "$service" start "$dir/empty" --empty ||
             ! "$service" start "$dir/stopped" --empty; then
             reason="the private CUPS scheduler did not start"
         fi

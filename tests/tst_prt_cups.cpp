@@ -10,12 +10,39 @@
 #include <QtTest>
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <thread>
 
 namespace {
 
 QString failureOfRefresh() {
     return FailureOf(ReadPrinterMetrics);
+}
+
+// The requests that the scheduler with the PDF printer has logged so far.
+int requestsLogged() {
+    QFile log(print_service::AccessLog());
+    return log.open(QIODevice::ReadOnly) ? log.readAll().count('\n') : -1;
+}
+
+// The program's first read, on a fresh printer over scheduler, with or without asking
+// ahead: what it read or why it failed, and the requests that it took.
+struct FirstRead {
+    QString metrics;
+    QString failure;
+    int requests;
+};
+FirstRead firstRead(print_service::Scheduler scheduler, bool ahead,
+                    const std::function<void()>& meanwhile = {}) {
+    print_service::InstallCupsPrinter(scheduler);
+    SetMetrics({"Earlier", 1, 2, 3, 4});
+    const int before = requestsLogged();
+    if (ahead)
+        Printer().ReadAhead();
+    if (meanwhile)
+        meanwhile();
+    const QString failure = failureOfRefresh();
+    return {MetricsText(), failure, requestsLogged() - before};
 }
 
 } // namespace
@@ -46,6 +73,9 @@ private slots:
     void oneRefreshReadsOneSetting();
     void frozenServiceFailsTheRefresh_data();
     void frozenServiceFailsTheRefresh();
+    void readAheadIsTheFirstRead_data();
+    void readAheadIsTheFirstRead();
+    void readAheadForOtherSettingsIsDropped();
 
 private:
     std::unique_ptr<PrintSeams> seams_;
@@ -228,13 +258,16 @@ void TestPrtCups::oneRefreshReadsOneSetting() {
 
 void TestPrtCups::frozenServiceFailsTheRefresh_data() {
     QTest::addColumn<bool>("readBefore");
+    QTest::addColumn<bool>("ahead");
     QTest::addColumn<QString>("nameAfter");
-    QTest::newRow("at start-up: the printer list") << false << "Earlier";
-    QTest::newRow("later: the printer's metrics") << true << "LanternfoldPDF";
+    QTest::newRow("at start-up: the printer list") << false << false << "Earlier";
+    QTest::newRow("at start-up, asked ahead") << false << true << "Earlier";
+    QTest::newRow("later: the printer's metrics") << true << false << "LanternfoldPDF";
 }
 
 void TestPrtCups::frozenServiceFailsTheRefresh() {
     QFETCH(bool, readBefore);
+    QFETCH(bool, ahead);
     QFETCH(QString, nameAfter);
     print_service::InstallCupsPrinter(print_service::WithPdfPrinter);
     if (readBefore)
@@ -243,6 +276,12 @@ void TestPrtCups::frozenServiceFailsTheRefresh() {
     QVERIFY(print_service::Freeze());
     QElapsedTimer waited;
     waited.start();
+    if (ahead) {
+        // Asking ahead holds nobody up, and the read that takes its answer waits the
+        // limit once, not twice.
+        Printer().ReadAhead();
+        QVERIFY2(waited.elapsed() < 1000, qPrintable(QString::number(waited.elapsed())));
+    }
     const QString failure = failureOfRefresh();
     const qint64 ms = waited.elapsed();
     QVERIFY(print_service::Thaw());
@@ -253,6 +292,48 @@ void TestPrtCups::frozenServiceFailsTheRefresh() {
     // Once the service answers again, so does the next refresh.
     QCOMPARE(failureOfRefresh(), QString());
     QCOMPARE(MetricsText(), QString("LanternfoldPDF 2479x3508 300x300dpi"));
+}
+
+void TestPrtCups::readAheadIsTheFirstRead_data() {
+    QTest::addColumn<int>("scheduler");
+    QTest::newRow("the PDF printer") << int(print_service::WithPdfPrinter);
+    QTest::newRow("no printer") << int(print_service::Empty);
+    QTest::newRow("a stopped service") << int(print_service::Stopped);
+}
+
+void TestPrtCups::readAheadIsTheFirstRead() {
+    QFETCH(int, scheduler);
+    const auto service = print_service::Scheduler(scheduler);
+    const FirstRead asked = firstRead(service, false);
+    const FirstRead ahead = firstRead(service, true);
+    // The same metrics or the same failure, from the same requests: the first read
+    // takes the answers asked for ahead.
+    QCOMPARE(ahead.metrics, asked.metrics);
+    QCOMPARE(ahead.failure, asked.failure);
+    QCOMPARE(ahead.requests, asked.requests);
+    if (service == print_service::WithPdfPrinter) {
+        QCOMPARE(ahead.metrics, QString("LanternfoldPDF 2479x3508 300x300dpi"));
+        QCOMPARE(ahead.requests, 3);
+    }
+}
+
+void TestPrtCups::readAheadForOtherSettingsIsDropped() {
+    // Settings changed before the first read: what was read ahead for the queue's
+    // own ones must not be taken.
+    const FirstRead turned = firstRead(print_service::WithPdfPrinter, true, [] {
+        PrinterSettings landscape = Printer().Settings();
+        landscape.orientation = poLandscape;
+        Printer().SetSettings(landscape);
+    });
+    QCOMPARE(turned.failure, QString());
+    QCOMPARE(turned.metrics, QString("LanternfoldPDF 3508x2479 300x300dpi"));
+    // A printer chosen from the list before the first read is read as chosen.
+    QVERIFY(print_service::AddPdfPrinter("Other", print_service::pdfPrinterPpd));
+    const FirstRead chosen = firstRead(print_service::WithPdfPrinter, true,
+                                       [] { QVERIFY(print_service::SelectPrinter("Other")); });
+    QVERIFY(print_service::Lpadmin({"-x", "Other"}));
+    QCOMPARE(chosen.failure, QString());
+    QCOMPARE(chosen.metrics, QString("Other 2479x3508 300x300dpi"));
 }
 
 QTEST_APPLESS_MAIN(TestPrtCups)

@@ -57,6 +57,11 @@ public:
     // Called every few milliseconds on the asking thread while a request waits for the
     // service; the request itself then runs on a thread of its own.
     virtual void SetWhileWaiting(const std::function<void()>&) {}
+    // Starts asking for the default printer and its context with default settings, on
+    // a thread of its own, while the caller goes on: the next DefaultName, and a
+    // CreateContext for that printer with those settings, take the answers (or the
+    // failure); any other request first waits for them and drops them.
+    virtual void ReadAheadDefault() {}
     // Throws EOSError when the service cannot be asked.
     virtual Destinations Enumerate() = 0;
     // The default printer's list entry, where a service can tell it without the whole

@@ -147,6 +147,11 @@ const std::vector<std::string>& TPrinter::Printers() {
     return printers_;
 }
 
+void TPrinter::ReadAhead() {
+    if (index_ < 0 && !listed_ && unlisted_.empty() && !handle_ && !file_)
+        backend_->ReadAheadDefault();
+}
+
 void TPrinter::Refresh() {
     refuseWhilePrinting();
     const std::string current = index_ >= 0 ? printers_[std::size_t(index_)] : unlisted_;

@@ -30,6 +30,9 @@ public:
     // The current printer's list entry; before the list is needed, the service's
     // default is asked for alone.
     std::string CurrentName();
+    // Before anything else is read: starts asking the service for its default printer
+    // and that printer's metrics, beside whatever the caller does until its first read.
+    void ReadAhead();
     // Asks the service for its printers again; the current printer stays current
     // while it is still listed.
     void Refresh();

@@ -31,7 +31,16 @@ template <class Read> auto CupsBackend::beside(Read read) -> decltype(read()) {
     return answer;
 }
 
+void CupsBackend::ReadAheadDefault() {
+    ahead_ = std::make_unique<DefaultReadAhead>([] { return defaultName(); },
+                                                [](const std::string& printer) {
+                                                    return cups_info::ReadContext(
+                                                        printer, {}, cups_info::Listing::JustNamed);
+                                                });
+}
+
 PrintBackend::Destinations CupsBackend::Enumerate() {
+    ahead_.reset();
     named_.clear();
     return beside([] { return enumerate(); });
 }
@@ -57,6 +66,15 @@ PrintBackend::Destinations CupsBackend::enumerate() {
 // A fifth of the time of the whole list, which the window needs only in Printer Setup.
 std::string CupsBackend::DefaultName() {
     named_.clear();
+    if (ahead_) {
+        try {
+            named_ = ahead_->TakeName();
+        } catch (...) {
+            ahead_.reset();
+            throw;
+        }
+        return named_;
+    }
     named_ = beside([] { return defaultName(); });
     return named_;
 }
@@ -75,12 +93,19 @@ std::string CupsBackend::defaultName() {
 }
 
 std::vector<std::string> CupsBackend::Papers(const std::string& printer) {
+    ahead_.reset();
     named_.clear();
     return beside([&printer] { return cups_info::Papers(printer); });
 }
 
 std::unique_ptr<DeviceContext> CupsBackend::CreateContext(const std::string& printer,
                                                           const PrinterSettings& settings) {
+    if (const std::unique_ptr<DefaultReadAhead> ahead = std::move(ahead_)) {
+        if (auto context = ahead->TakeContext(printer, settings)) {
+            named_.clear();
+            return std::move(*context);
+        }
+    }
     const cups_info::Listing listing =
         printer == named_ ? cups_info::Listing::JustNamed : cups_info::Listing::Unknown;
     named_.clear();
@@ -90,6 +115,7 @@ std::unique_ptr<DeviceContext> CupsBackend::CreateContext(const std::string& pri
 std::unique_ptr<DeviceContext> CupsBackend::Recheck(std::unique_ptr<DeviceContext> dc) {
     // The scheduler stamps configuration changes to the second only, so the answers
     // themselves are compared: a change that alters none of them needs no new handle.
+    ahead_.reset();
     named_.clear();
     std::unique_ptr<DeviceContext> now =
         beside([&dc] { return cups_info::ReadContext(dc->printer, dc->settings); });
@@ -101,6 +127,7 @@ std::unique_ptr<DeviceContext> CupsBackend::Recheck(std::unique_ptr<DeviceContex
 
 std::unique_ptr<PrintDocument> CupsBackend::BeginDocument(const DeviceContext& dc,
                                                           const std::string& title) {
+    ahead_.reset();
     named_.clear();
     return CupsDocument::Open(dc, title);
 }

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "platform/core/cups/defaultreadahead.h"
 #include "platform/core/printbackend.h"
 
 #include <functional>
+#include <memory>
 
 // The CUPS printing service, as the environment names it (CUPS_SERVER, or the
 // system's scheduler). The printer's own resolution and imageable area come from
@@ -14,6 +16,7 @@ public:
     void SetWhileWaiting(const std::function<void()>& whileWaiting) override {
         whileWaiting_ = whileWaiting;
     }
+    void ReadAheadDefault() override;
     Destinations Enumerate() override;
     // The user's default (from lpoptions or the service), asked for alone.
     std::string DefaultName() override;
@@ -35,4 +38,6 @@ private:
     // The queue that the service named as the default in its last answer, until the
     // next request: a context read right after needs not ask whether the queue exists.
     std::string named_;
+    // Until a request takes its answers or is another one.
+    std::unique_ptr<DefaultReadAhead> ahead_;
 };
