@@ -192,7 +192,9 @@ job_round() {
     settle
     sample "$name.job_requests" $(($(requests) - before_requests))
     local document
-    document=$(ls -t "$service"/spool/d*-001 | head -1)
+    # awk reads the whole list: head, leaving early, would end ls with SIGPIPE once the
+    # spool's names outgrow one write, and pipefail the script with it.
+    document=$(ls -t "$service"/spool/d*-001 | awk 'NR == 1')
     sample "$name.document_bytes" "$(stat -c %s "$document")"
     stop_program
 }
