@@ -1,7 +1,9 @@
 #include "platform/core/cups/ppdtext.h"
 
 #include <charconv>
-#include <fstream>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <vector>
 
 namespace ppd_text {
@@ -39,14 +41,31 @@ std::vector<double> valueOf(const std::string& line, const std::string& keyword,
     return numbers;
 }
 
+// getline's buffer, which it grows as lines need.
+struct LineBuffer {
+    char* data = nullptr;
+    std::size_t capacity = 0;
+    LineBuffer() = default;
+    LineBuffer(const LineBuffer&) = delete;
+    LineBuffer& operator=(const LineBuffer&) = delete;
+    ~LineBuffer() { std::free(data); }
+};
+
 } // namespace
 
 std::optional<Paper> ReadPaper(const std::string& path, const std::string& key) {
-    std::ifstream file(path);
+    // Read through stdio: a C++ stream would set up the whole of the C++ library's locale
+    // machinery, a quarter of a MiB of the window's memory, for these few lines.
+    const std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "r"), std::fclose);
+    if (!file)
+        return std::nullopt;
     std::vector<double> dimension;
     std::vector<double> area;
-    for (std::string line; std::getline(file, line) && (dimension.empty() || area.empty());) {
-        if (!line.empty() && line.back() == '\r')
+    LineBuffer buffer;
+    for (ssize_t length; (dimension.empty() || area.empty()) &&
+                         (length = getline(&buffer.data, &buffer.capacity, file.get())) >= 0;) {
+        std::string line(buffer.data, std::size_t(length));
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
             line.pop_back();
         if (dimension.empty())
             dimension = valueOf(line, "PaperDimension", key);
