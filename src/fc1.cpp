@@ -10,6 +10,7 @@
 #include "prt.h"
 
 #include <QIcon>
+#include <QIconEngine>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -43,12 +44,30 @@ QPixmap picture(const QString& resource, int sidePixels, qreal pixelRatio) {
 }
 
 // The program's icon at the sizes that task bars and window switchers ask for, in
-// pixels of the screen: twice as many on a screen of ratio 2.
+// pixels of the screen: twice as many on a screen of ratio 2. Each is drawn when asked
+// for and not kept: the window system keeps its own copy of the icon.
+class ProgramIcon : public QIconEngine {
+public:
+    QPixmap pixmap(const QSize& size, QIcon::Mode, QIcon::State) override {
+        return picture(resource, std::min(size.width(), size.height()), 1.0);
+    }
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override {
+        QSvgRenderer(QString(resource)).render(painter, rect);
+    }
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
+        QList<QSize> sizes;
+        for (const int side : {16, 24, 32, 48, 64, 128, 256})
+            sizes << QSize(side, side);
+        return sizes;
+    }
+    QIconEngine* clone() const override { return new ProgramIcon; }
+
+private:
+    static constexpr char resource[] = ":/lanternfold/icon.svg";
+};
+
 QIcon programIcon() {
-    QIcon icon;
-    for (const int side : {16, 24, 32, 48, 64, 128, 256})
-        icon.addPixmap(picture(":/lanternfold/icon.svg", side, 1.0));
-    return icon;
+    return QIcon(new ProgramIcon);
 }
 
 template <class Widget> Widget* place(Widget* widget, const char* name, QRect geometry) {
