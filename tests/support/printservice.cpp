@@ -167,20 +167,64 @@ QString AccessLog() {
     return folder(WithPdfPrinter) + "/log/access_log";
 }
 
-int AccessLogCount(const QString& operation) {
+namespace {
+// A connection of its own to the scheduler with the PDF printer, whatever the program
+// uses; nullptr when it does not answer.
+http_t* connectToPdfScheduler() {
+    http_t* http = httpConnect2(Socket(WithPdfPrinter).toLocal8Bit().constData(), 0, nullptr,
+                                AF_LOCAL, HTTP_ENCRYPTION_IF_REQUESTED, 1, 5000, nullptr);
+    // A frozen scheduler must not hold a test for libcups's own minute.
+    if (http)
+        httpSetTimeout(http, 2.0, nullptr, nullptr);
+    return http;
+}
+
+// The scheduler logs a request just after writing its answer, so a client can be a step
+// ahead of the log. It handles one request at a time: once the answer to a marker
+// request of our own is logged, so is every answer before it.
+constexpr char logMarker[] = " CUPS-Get-Classes ";
+
+QString settledAccessLog() {
     QFile log(AccessLog());
     if (!log.open(QIODevice::ReadOnly))
-        return -1;
-    return QString::fromLatin1(log.readAll()).count(" " + operation + " ");
+        return {};
+    const auto read = [&log] {
+        log.seek(0);
+        return QString::fromLatin1(log.readAll());
+    };
+    const int markersBefore = read().count(logMarker);
+    if (http_t* http = connectToPdfScheduler()) {
+        ippDelete(cupsDoRequest(http, ippNewRequest(IPP_OP_CUPS_GET_CLASSES), "/"));
+        httpClose(http);
+    }
+    const int markerWaitMs = 5000;
+    QElapsedTimer waited;
+    waited.start();
+    QString text = read();
+    while (text.count(logMarker) == markersBefore && waited.elapsed() < markerWaitMs) {
+        QThread::msleep(5);
+        text = read();
+    }
+    QStringList lines = text.split('\n', Qt::SkipEmptyParts);
+    lines.erase(std::remove_if(lines.begin(), lines.end(),
+                               [](const QString& line) { return line.contains(logMarker); }),
+                lines.end());
+    return lines.isEmpty() ? QString() : lines.join('\n') + '\n';
+}
+} // namespace
+
+int AccessLogRequests() {
+    return QFile::exists(AccessLog()) ? int(settledAccessLog().count('\n')) : -1;
+}
+
+int AccessLogCount(const QString& operation) {
+    return QFile::exists(AccessLog()) ? int(settledAccessLog().count(" " + operation + " ")) : -1;
 }
 
 int ActiveJobs(const QString& queue) {
-    http_t* http = httpConnect2(Socket(WithPdfPrinter).toLocal8Bit().constData(), 0, nullptr,
-                                AF_LOCAL, HTTP_ENCRYPTION_IF_REQUESTED, 1, 5000, nullptr);
+    http_t* http = connectToPdfScheduler();
     if (!http)
         return -1;
-    // A frozen scheduler must not hold a test for libcups's own minute.
-    httpSetTimeout(http, 2.0, nullptr, nullptr);
     const QByteArray name = queue.toLocal8Bit();
     cups_job_t* jobs = nullptr;
     const int count = cupsGetJobs2(http, &jobs, queue.isEmpty() ? nullptr : name.constData(), 0,

@@ -30,9 +30,11 @@ bool CancelJobs(const QString& queue);
 bool AddPdfPrinter(const QString& name, const QString& ppd = {});
 inline constexpr char pdfPrinterPpd[] = "/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd";
 QString OutputFolder();
-// The requests that the scheduler with the PDF printer has logged, and how many of them
-// were operation ("Create-Job"); -1 when the log cannot be read.
+// The scheduler with the PDF printer's access log; the requests that it has answered
+// so far, and how many of them were operation ("Create-Job"); -1 when the log cannot be
+// read. The counts wait until every answer given is logged.
 QString AccessLog();
+int AccessLogRequests();
 int AccessLogCount(const QString& operation);
 // The jobs of the queue (of every queue when empty) that are not yet done (pending, held,
 // processing, stopped); -1 when the scheduler does not answer within 2 s.
