@@ -11,18 +11,13 @@
 #include <atomic>
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <thread>
 
 namespace {
 
 QString failureOfRefresh() {
     return FailureOf(ReadPrinterMetrics);
-}
-
-// The requests that the scheduler with the PDF printer has logged so far.
-int requestsLogged() {
-    QFile log(print_service::AccessLog());
-    return log.open(QIODevice::ReadOnly) ? log.readAll().count('\n') : -1;
 }
 
 // The program's first read, on a fresh printer over scheduler, with or without asking
@@ -36,14 +31,33 @@ FirstRead firstRead(print_service::Scheduler scheduler, bool ahead,
                     const std::function<void()>& meanwhile = {}) {
     print_service::InstallCupsPrinter(scheduler);
     SetMetrics({"Earlier", 1, 2, 3, 4});
-    const int before = requestsLogged();
+    const int before = print_service::AccessLogRequests();
     if (ahead)
         Printer().ReadAhead();
     if (meanwhile)
         meanwhile();
     const QString failure = failureOfRefresh();
-    return {MetricsText(), failure, requestsLogged() - before};
+    return {MetricsText(), failure, print_service::AccessLogRequests() - before};
 }
+
+// A folder of its own for libcups's temporary files (TMPDIR) while it lives.
+class TemporaryFolder {
+public:
+    TemporaryFolder() : before_(qgetenv("TMPDIR")) {
+        qputenv("TMPDIR", folder_.path().toLocal8Bit());
+    }
+    ~TemporaryFolder() {
+        if (before_.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", before_);
+    }
+    QStringList Files() const { return QDir(folder_.path()).entryList(QDir::Files | QDir::Hidden); }
+
+private:
+    QTemporaryDir folder_;
+    QByteArray before_;
+};
 
 } // namespace
 
@@ -76,6 +90,8 @@ private slots:
     void readAheadIsTheFirstRead_data();
     void readAheadIsTheFirstRead();
     void readAheadForOtherSettingsIsDropped();
+    void oneDownloadOfThePpdPerReading_data();
+    void oneDownloadOfThePpdPerReading();
 
 private:
     std::unique_ptr<PrintSeams> seams_;
@@ -334,6 +350,57 @@ void TestPrtCups::readAheadForOtherSettingsIsDropped() {
     QVERIFY(print_service::Lpadmin({"-x", "Other"}));
     QCOMPARE(chosen.failure, QString());
     QCOMPARE(chosen.metrics, QString("Other 2479x3508 300x300dpi"));
+}
+
+void TestPrtCups::oneDownloadOfThePpdPerReading_data() {
+    QTest::addColumn<bool>("oneReading");
+    QTest::addColumn<bool>("otherQueue");
+    QTest::addColumn<int>("ownDownloads");
+    QTest::addColumn<int>("otherDownloads");
+    QTest::newRow("the papers, then the metrics of one job") << true << false << 1 << 0;
+    QTest::newRow("the same, apart") << false << false << 2 << 0;
+    QTest::newRow("another queue chosen in between") << true << true << 1 << 1;
+}
+
+// The paper list and the metrics that follow it in one job share one download of the
+// queue's PPD, and only the queue's own; nothing of it stays behind.
+void TestPrtCups::oneDownloadOfThePpdPerReading() {
+    QFETCH(bool, oneReading);
+    QFETCH(bool, otherQueue);
+    QFETCH(int, ownDownloads);
+    QFETCH(int, otherDownloads);
+    const TemporaryFolder temp;
+    QVERIFY(print_service::AddPdfPrinter("Other", print_service::pdfPrinterPpd));
+    const auto downloads = [](const QString& queue) {
+        return print_service::AccessLogCount("/printers/" + queue + ".ppd");
+    };
+    const QString own = print_service::printerName;
+    const int ownBefore = downloads(own);
+    const int otherBefore = downloads("Other");
+    print_service::InstallCupsPrinter(print_service::WithPdfPrinter);
+    QString failure;
+    {
+        std::optional<TPrinter::OneReading> reading;
+        if (oneReading)
+            reading.emplace(Printer());
+        failure = FailureOf([otherQueue] {
+            const std::vector<std::string> papers = Printer().Papers();
+            if (std::find(papers.begin(), papers.end(), "Letter") == papers.end())
+                throw Exception("Letter is not among the papers");
+            if (otherQueue && !print_service::SelectPrinter("Other"))
+                throw Exception("Other is not among the printers");
+            PrinterSettings letter = Printer().Settings();
+            letter.paperKey = "Letter";
+            Printer().SetSettings(letter);
+            ReadPrinterMetrics();
+        });
+    }
+    QVERIFY(print_service::Lpadmin({"-x", "Other"}));
+    QCOMPARE(failure, QString());
+    QCOMPARE(MetricsText(), (otherQueue ? "Other" : own) + " 2550x3300 300x300dpi");
+    QCOMPARE(downloads(own) - ownBefore, ownDownloads);
+    QCOMPARE(downloads("Other") - otherBefore, otherDownloads);
+    QCOMPARE(temp.Files(), QStringList());
 }
 
 QTEST_APPLESS_MAIN(TestPrtCups)

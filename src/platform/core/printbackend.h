@@ -62,6 +62,10 @@ public:
     // CreateContext for that printer with those settings, take the answers (or the
     // failure); any other request first waits for them and drops them.
     virtual void ReadAheadDefault() {}
+    // Between the two, the requests are the reads of one job, a moment apart: what one
+    // of them downloaded may serve another.
+    virtual void BeginOneReading() {}
+    virtual void EndOneReading() noexcept {}
     // Throws EOSError when the service cannot be asked.
     virtual Destinations Enumerate() = 0;
     // The default printer's list entry, where a service can tell it without the whole

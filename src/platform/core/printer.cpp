@@ -74,6 +74,16 @@ TPrinter::Job::~Job() {
     printer_.jobUnderWay_ = false;
 }
 
+TPrinter::OneReading::OneReading(TPrinter& printer) : printer_(printer) {
+    if (printer_.readings_++ == 0)
+        printer_.backend_->BeginOneReading();
+}
+
+TPrinter::OneReading::~OneReading() {
+    if (--printer_.readings_ == 0)
+        printer_.backend_->EndOneReading();
+}
+
 std::string TPrinter::enumerate() {
     PrintBackend::Destinations found = ask([this] { return backend_->Enumerate(); });
     printers_ = std::move(found.names);

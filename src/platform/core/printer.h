@@ -53,8 +53,8 @@ public:
     // that follow each other at once ask the service once.
     class OneReading {
     public:
-        explicit OneReading(TPrinter& printer) : printer_(printer) { ++printer_.readings_; }
-        ~OneReading() { --printer_.readings_; }
+        explicit OneReading(TPrinter& printer);
+        ~OneReading();
         OneReading(const OneReading&) = delete;
         OneReading& operator=(const OneReading&) = delete;
 

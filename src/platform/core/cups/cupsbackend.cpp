@@ -92,10 +92,16 @@ std::string CupsBackend::defaultName() {
     return name;
 }
 
+void CupsBackend::EndOneReading() noexcept {
+    oneReading_ = false;
+    ppd_.reset();
+}
+
 std::vector<std::string> CupsBackend::Papers(const std::string& printer) {
     ahead_.reset();
     named_.clear();
-    return beside([&printer] { return cups_info::Papers(printer); });
+    std::unique_ptr<cups_info::PpdDownload>* keep = oneReading_ ? &ppd_ : nullptr;
+    return beside([&printer, keep] { return cups_info::Papers(printer, keep); });
 }
 
 std::unique_ptr<DeviceContext> CupsBackend::CreateContext(const std::string& printer,
@@ -109,7 +115,7 @@ std::unique_ptr<DeviceContext> CupsBackend::CreateContext(const std::string& pri
     const cups_info::Listing listing =
         printer == named_ ? cups_info::Listing::JustNamed : cups_info::Listing::Unknown;
     named_.clear();
-    return beside([&] { return cups_info::ReadContext(printer, settings, listing); });
+    return beside([&] { return cups_info::ReadContext(printer, settings, listing, ppd_.get()); });
 }
 
 std::unique_ptr<DeviceContext> CupsBackend::Recheck(std::unique_ptr<DeviceContext> dc) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/cups/cupsprinterinfo.h"
 #include "platform/core/cups/defaultreadahead.h"
 #include "platform/core/printbackend.h"
 
@@ -17,6 +18,8 @@ public:
         whileWaiting_ = whileWaiting;
     }
     void ReadAheadDefault() override;
+    void BeginOneReading() override { oneReading_ = true; }
+    void EndOneReading() noexcept override;
     Destinations Enumerate() override;
     // The user's default (from lpoptions or the service), asked for alone.
     std::string DefaultName() override;
@@ -40,4 +43,7 @@ private:
     std::string named_;
     // Until a request takes its answers or is another one.
     std::unique_ptr<DefaultReadAhead> ahead_;
+    bool oneReading_ = false;
+    // The PPD that the paper list of this reading downloaded, for its context.
+    std::unique_ptr<cups_info::PpdDownload> ppd_;
 };

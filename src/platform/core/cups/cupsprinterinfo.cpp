@@ -22,11 +22,12 @@ namespace {
 
 struct PpdFile {
     std::string path;
+    bool borrowed = false; // a kept download's file, which stays
     ppd_file_t* ppd = nullptr;
     ~PpdFile() {
         if (ppd)
             ppdClose(ppd);
-        if (!path.empty())
+        if (!path.empty() && !borrowed)
             unlink(path.c_str());
     }
 };
@@ -70,7 +71,13 @@ http_status_t fetchPpd(const std::string& queue, PpdFile& file) {
     return status;
 }
 
-bool openPpd(const std::string& queue, PpdFile& file) {
+bool openPpd(const std::string& queue, PpdFile& file, const PpdDownload* kept = nullptr) {
+    if (kept && kept->queue == queue) {
+        file.path = kept->path;
+        file.borrowed = true;
+        file.ppd = ppdOpenFile(file.path.c_str());
+        return file.ppd != nullptr;
+    }
     const http_status_t status = fetchPpd(queue, file);
     if (status == HTTP_STATUS_NOT_FOUND)
         return false;
@@ -240,6 +247,10 @@ std::unique_ptr<DeviceContext> fromIpp(cups_dest_t* dest, const PrinterSettings&
 
 } // namespace
 
+PpdDownload::~PpdDownload() {
+    unlink(path.c_str());
+}
+
 std::string QueueName(const std::string& printer) {
     return printer.substr(0, printer.find('/'));
 }
@@ -252,7 +263,8 @@ std::string PrinterUri(const std::string& queue) {
 }
 
 std::unique_ptr<DeviceContext> ReadContext(const std::string& printer,
-                                           const PrinterSettings& settings, Listing listing) {
+                                           const PrinterSettings& settings, Listing listing,
+                                           const PpdDownload* kept) {
     CupsConnection connection(ReadLimitSeconds());
     const std::string queue = QueueName(printer);
     const std::size_t slash = printer.find('/');
@@ -274,7 +286,7 @@ std::unique_ptr<DeviceContext> ReadContext(const std::string& printer,
         return nullptr;
     PpdFile ppd;
     std::unique_ptr<DeviceContext> dc =
-        openPpd(queue, ppd) ? fromPpd(ppd, dest, settings) : fromIpp(dest, settings);
+        openPpd(queue, ppd, kept) ? fromPpd(ppd, dest, settings) : fromIpp(dest, settings);
     connection.ThrowIfTimedOut();
     if (!dc)
         return nullptr;
@@ -283,14 +295,20 @@ std::unique_ptr<DeviceContext> ReadContext(const std::string& printer,
     return dc;
 }
 
-std::vector<std::string> Papers(const std::string& printer) {
+std::vector<std::string> Papers(const std::string& printer, std::unique_ptr<PpdDownload>* keep) {
     CupsConnection connection(ReadLimitSeconds());
     const std::string queue = QueueName(printer);
     std::vector<std::string> names;
+    if (keep)
+        keep->reset();
     PpdFile ppd;
     if (openPpd(queue, ppd)) {
         for (int i = 0; i < ppd.ppd->num_sizes; ++i)
             names.emplace_back(ppd.ppd->sizes[i].name);
+        if (keep) {
+            *keep = std::make_unique<PpdDownload>(queue, ppd.path);
+            ppd.borrowed = true;
+        }
         return names;
     }
     connection.ThrowIfTimedOut();

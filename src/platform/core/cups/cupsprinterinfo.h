@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 // What the CUPS scheduler says about one of its queues.
@@ -18,14 +19,31 @@ std::string PrinterUri(const std::string& queue);
 // asked again whether it holds it.
 enum class Listing { Unknown, JustNamed };
 
+// A queue's PPD as the service served it, in a file of its own that goes with it: the
+// reads of one job download it once.
+struct PpdDownload {
+    PpdDownload(std::string queue, std::string path)
+        : queue(std::move(queue)), path(std::move(path)) {}
+    ~PpdDownload();
+    PpdDownload(const PpdDownload&) = delete;
+    PpdDownload& operator=(const PpdDownload&) = delete;
+
+    const std::string queue;
+    const std::string path;
+};
+
 // The queue's resolution and imageable area for the chosen paper and orientation;
-// null when the queue is gone or does not know the paper.
+// null when the queue is gone or does not know the paper. The queue's PPD is taken
+// from kept when that is the same queue's.
 std::unique_ptr<DeviceContext> ReadContext(const std::string& printer,
                                            const PrinterSettings& settings,
-                                           Listing listing = Listing::Unknown);
+                                           Listing listing = Listing::Unknown,
+                                           const PpdDownload* kept = nullptr);
 
-// The names of the queue's papers: its PPD's page sizes, or its IPP media names.
-std::vector<std::string> Papers(const std::string& printer);
+// The names of the queue's papers: its PPD's page sizes, or its IPP media names. When
+// keep is given, the PPD downloaded for them is left in it (null for a queue without).
+std::vector<std::string> Papers(const std::string& printer,
+                                std::unique_ptr<PpdDownload>* keep = nullptr);
 
 // "300dpi", "600x300dpi" -> across and down; {0, 0} when it is neither.
 std::pair<int, int> ParseResolution(const std::string& text);
