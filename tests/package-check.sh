@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The desktop entry and the AppStream file pass their validators, and the Debian
 # package holds both programs, the desktop entry, the icons, the metainfo, the manual
-# pages, the copyright and changelog and the shell completion, and lintian passes it.
+# pages, the copyright and changelog and the shell completion, and lintian passes it;
+# neither program, packaged or built, carries a library search path.
 #   package-check.sh SOURCE_DIR BUILD_DIR
 set -uo pipefail
 src=$1
@@ -29,6 +30,14 @@ done
 for size in 16 22 24 32 48 64 128 256; do
     grep -q " ./usr/share/icons/hicolor/${size}x${size}/apps/$id.png\$" <<<"$contents" ||
         fail "the package lacks the ${size} px icon"
+done
+# The programs search no folder of their own for libraries, packaged or built: an
+# empty entry would make the loader look in the current folder first.
+dpkg-deb -x "$deb" "$work/root"
+for program in "$work/root/usr/bin/lanternfold" "$work/root/usr/bin/lanternfold-sheet" \
+    "$build/lanternfold" "$build/lanternfold-sheet"; do
+    paths=$(readelf -d "$program" | grep -E '\((RPATH|RUNPATH)\)')
+    [ -z "$paths" ] || fail "$program carries a library search path: $paths"
 done
 depends=$(dpkg-deb -f "$deb" Depends)
 grep -q "libqt6widgets6" <<<"$depends" && grep -q "libcups2" <<<"$depends" ||
