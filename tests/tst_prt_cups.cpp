@@ -363,7 +363,7 @@ void TestPrtCups::oneDownloadOfThePpdPerReading_data() {
 }
 
 // The paper list and the metrics that follow it in one job share one download of the
-// queue's PPD, and only the queue's own; nothing of it stays behind.
+// queue's PPD, and only the queue's own; nothing of it outlasts the metrics.
 void TestPrtCups::oneDownloadOfThePpdPerReading() {
     QFETCH(bool, oneReading);
     QFETCH(bool, otherQueue);
@@ -379,11 +379,12 @@ void TestPrtCups::oneDownloadOfThePpdPerReading() {
     const int otherBefore = downloads("Other");
     print_service::InstallCupsPrinter(print_service::WithPdfPrinter);
     QString failure;
+    QStringList leftInTheReading;
     {
         std::optional<TPrinter::OneReading> reading;
         if (oneReading)
             reading.emplace(Printer());
-        failure = FailureOf([otherQueue] {
+        failure = FailureOf([&] {
             const std::vector<std::string> papers = Printer().Papers();
             if (std::find(papers.begin(), papers.end(), "Letter") == papers.end())
                 throw Exception("Letter is not among the papers");
@@ -393,6 +394,8 @@ void TestPrtCups::oneDownloadOfThePpdPerReading() {
             letter.paperKey = "Letter";
             Printer().SetSettings(letter);
             ReadPrinterMetrics();
+            // The job that follows may end by a signal, without unwinding.
+            leftInTheReading = temp.Files();
         });
     }
     QVERIFY(print_service::Lpadmin({"-x", "Other"}));
@@ -400,6 +403,7 @@ void TestPrtCups::oneDownloadOfThePpdPerReading() {
     QCOMPARE(MetricsText(), (otherQueue ? "Other" : own) + " 2550x3300 300x300dpi");
     QCOMPARE(downloads(own) - ownBefore, ownDownloads);
     QCOMPARE(downloads("Other") - otherBefore, otherDownloads);
+    QCOMPARE(leftInTheReading, QStringList());
     QCOMPARE(temp.Files(), QStringList());
 }
 

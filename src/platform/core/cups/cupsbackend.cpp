@@ -42,6 +42,7 @@ void CupsBackend::ReadAheadDefault() {
 PrintBackend::Destinations CupsBackend::Enumerate() {
     ahead_.reset();
     named_.clear();
+    ppd_.reset();
     return beside([] { return enumerate(); });
 }
 
@@ -66,6 +67,7 @@ PrintBackend::Destinations CupsBackend::enumerate() {
 // A fifth of the time of the whole list, which the window needs only in Printer Setup.
 std::string CupsBackend::DefaultName() {
     named_.clear();
+    ppd_.reset();
     if (ahead_) {
         try {
             named_ = ahead_->TakeName();
@@ -106,6 +108,8 @@ std::vector<std::string> CupsBackend::Papers(const std::string& printer) {
 
 std::unique_ptr<DeviceContext> CupsBackend::CreateContext(const std::string& printer,
                                                           const PrinterSettings& settings) {
+    // Its one use: a signal that ends the job without unwinding must find it gone.
+    const std::unique_ptr<cups_info::PpdDownload> ppd = std::move(ppd_);
     if (const std::unique_ptr<DefaultReadAhead> ahead = std::move(ahead_)) {
         if (auto context = ahead->TakeContext(printer, settings)) {
             named_.clear();
@@ -115,7 +119,7 @@ std::unique_ptr<DeviceContext> CupsBackend::CreateContext(const std::string& pri
     const cups_info::Listing listing =
         printer == named_ ? cups_info::Listing::JustNamed : cups_info::Listing::Unknown;
     named_.clear();
-    return beside([&] { return cups_info::ReadContext(printer, settings, listing, ppd_.get()); });
+    return beside([&] { return cups_info::ReadContext(printer, settings, listing, ppd.get()); });
 }
 
 std::unique_ptr<DeviceContext> CupsBackend::Recheck(std::unique_ptr<DeviceContext> dc) {
@@ -123,6 +127,7 @@ std::unique_ptr<DeviceContext> CupsBackend::Recheck(std::unique_ptr<DeviceContex
     // themselves are compared: a change that alters none of them needs no new handle.
     ahead_.reset();
     named_.clear();
+    ppd_.reset();
     std::unique_ptr<DeviceContext> now =
         beside([&dc] { return cups_info::ReadContext(dc->printer, dc->settings); });
     if (now && now->horzResDots == dc->horzResDots && now->vertResDots == dc->vertResDots &&
@@ -135,5 +140,6 @@ std::unique_ptr<PrintDocument> CupsBackend::BeginDocument(const DeviceContext& d
                                                           const std::string& title) {
     ahead_.reset();
     named_.clear();
+    ppd_.reset();
     return CupsDocument::Open(dc, title);
 }

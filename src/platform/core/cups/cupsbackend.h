@@ -44,6 +44,7 @@ private:
     // Until a request takes its answers or is another one.
     std::unique_ptr<DefaultReadAhead> ahead_;
     bool oneReading_ = false;
-    // The PPD that the paper list of this reading downloaded, for its context.
+    // Within a reading, the PPD that the paper list just downloaded, until the next
+    // request: a context read next for the same queue takes it.
     std::unique_ptr<cups_info::PpdDownload> ppd_;
 };
