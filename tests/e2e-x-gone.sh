@@ -2,7 +2,7 @@
 # The X server goes away under the program: as its window appears, while it waits,
 # while it prints, alone or together with a SIGTERM to the program. Every such end is an exit
 # (status 1, as Qt ends a program that lost its display, or 143 for the SIGTERM),
-# never a crash.
+# never a crash, and leaves no temporary file.
 #   e2e-x-gone.sh LANTERNFOLD
 set -uo pipefail
 exe=$1
@@ -17,6 +17,10 @@ command -v Xvfb >/dev/null && command -v xdotool >/dev/null || skip "Xvfb or xdo
 work=$(mktemp -d)
 trap 'session_stop; rm -rf "$work"' EXIT
 export HOME=$work CUPS_SERVER=$LANTERNFOLD_PRINT_SERVICE/pdf/cups.sock
+# The program's temporary files (libcups's downloads) go there, so that one left
+# behind by an end mid-download shows.
+temporary=$work/tmp
+mkdir "$temporary"
 unset QT_QPA_PLATFORM
 
 tries=0
@@ -24,7 +28,7 @@ for moment in waiting printing; do
     for with_term in no yes; do
         for delay in 0 0.05 0.3 0.7; do
             xvfb_start || fail "no X server"
-            "$exe" >"$work/program.log" 2>&1 &
+            TMPDIR=$temporary "$exe" >"$work/program.log" 2>&1 &
             APP_PID=$!
             window=$(timeout 30 xdotool search --sync --onlyvisible --name "^$LANTERNFOLD_TITLE\$" | head -1)
             [ -n "$window" ] || fail "the window did not appear"
@@ -44,6 +48,8 @@ for moment in waiting printing; do
             *) fail "X gone while $moment (SIGTERM too: $with_term, after $delay s): status $status
 $(cat "$work/program.log")" ;;
             esac
+            left=$(find "$temporary" -type f)
+            [ -z "$left" ] || fail "X gone while $moment (SIGTERM too: $with_term, after $delay s) left $left"
             tries=$((tries + 1))
         done
     done

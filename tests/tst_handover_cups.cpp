@@ -18,6 +18,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -52,12 +53,15 @@ bool newLog(const QByteArray& log) {
 struct SheetRun {
     QProcess process;
 
-    SheetRun(const QString& home, const QString& server) {
+    // libcups's temporary files (TMPDIR) land in home too, where the tests look for
+    // files left behind.
+    SheetRun(const QString& home, const QString& server, const QStringList& arguments = {}) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("HOME", home);
+        env.insert("TMPDIR", home);
         env.insert("CUPS_SERVER", server);
         process.setProcessEnvironment(env);
-        process.start(sheetCommand(), QStringList());
+        process.start(sheetCommand(), arguments);
     }
     // "status N", or "signal N" when a signal ended it.
     QString finish() {
@@ -88,6 +92,7 @@ private slots:
     void slowService();
     void signalDuringTheHandOver_data();
     void signalDuringTheHandOver();
+    void killedWhileThePpdDownloads();
     void jobsSharingAHome();
     void runningWritersTemporaryLogIsKept();
     void homeThatIsNotUtf8();
@@ -227,7 +232,8 @@ void TestHandOverCups::signalDuringTheHandOver_data() {
 }
 
 // The sheet command signalled once its job exists: it cancels that job and ends by the
-// signal, leaving the earlier log as it was.
+// signal, leaving the earlier log as it was and no file behind (the paper chosen by
+// name has it download the queue's PPD for the paper list and the metrics).
 void TestHandOverCups::signalDuringTheHandOver() {
     QFETCH(int, signal);
     clearPages();
@@ -236,7 +242,7 @@ void TestHandOverCups::signalDuringTheHandOver() {
     QCOMPARE(proxy.Failure(), QString());
     proxy.SetDelayMs(500);
     const int createsBefore = print_service::AccessLogCount("Create-Job");
-    SheetRun sheet(home_->path(), proxy.Socket());
+    SheetRun sheet(home_->path(), proxy.Socket(), {"--paper", "a4"});
 
     QTRY_VERIFY_WITH_TIMEOUT(print_service::AccessLogCount("Create-Job") > createsBefore, 30000);
     QCOMPARE(::kill(pid_t(sheet.process.processId()), signal), 0);
@@ -244,6 +250,34 @@ void TestHandOverCups::signalDuringTheHandOver() {
     QCOMPARE(home_->readLog(), previousLog);
     QCOMPARE(print_service::ActiveJobs(print_service::printerName), 0);
     QCOMPARE(pagesOnceIdle(), 0);
+    QCOMPARE(home_->strayFiles(), QStringList());
+}
+
+// Killed while the queue's PPD downloads, the sheet command leaves no file behind: the
+// download's temporary file has no name once it is open.
+void TestHandOverCups::killedWhileThePpdDownloads() {
+    DelayProxy proxy(print_service::Socket(print_service::WithPdfPrinter));
+    QCOMPARE(proxy.Failure(), QString());
+    proxy.SetDelayMs(300);
+    SheetRun sheet(home_->path(), proxy.Socket());
+    const QString descriptors = QString("/proc/%1/fd").arg(sheet.process.processId());
+    // A file of the home folder open that is not the log's: libcups's download.
+    const auto downloading = [&] {
+        for (const QString& fd :
+             QDir(descriptors).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+            char target[4096];
+            const ssize_t length = ::readlink(QFile::encodeName(descriptors + "/" + fd).constData(),
+                                              target, sizeof target - 1);
+            const QString file =
+                QFile::decodeName(QByteArray(target, int(std::max<ssize_t>(length, 0))));
+            if (file.startsWith(home_->path() + "/") && !file.contains("PrtCookies"))
+                return true;
+        }
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(downloading(), 30000);
+    QCOMPARE(::kill(pid_t(sheet.process.processId()), SIGKILL), 0);
+    QCOMPARE(sheet.finish(), QString("signal %1").arg(SIGKILL));
     QCOMPARE(home_->strayFiles(), QStringList());
 }
 
@@ -282,6 +316,14 @@ void TestHandOverCups::runningWritersTemporaryLogIsKept() {
 void TestHandOverCups::homeThatIsNotUtf8() {
     const QByteArray home = QFile::encodeName(home_->path()) + "/with space \xff\xfe";
     QCOMPARE(::mkdir(home.constData(), 0755), 0);
+    // QTemporaryDir cannot remove a name that is not UTF-8.
+    struct Remove {
+        QByteArray folder;
+        ~Remove() {
+            ::unlink((folder + "/_~PrtCookies.Txt").constData());
+            ::rmdir(folder.constData());
+        }
+    } const remove{home};
     const QByteArray oldHome = qgetenv("HOME");
     qputenv("HOME", home + "/");
     const QString failure = runJob();

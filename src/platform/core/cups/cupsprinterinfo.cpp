@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <tuple>
 #include <unistd.h>
 
@@ -20,15 +21,16 @@
 namespace cups_info {
 namespace {
 
+// A PPD open for reading, and its parsed form.
 struct PpdFile {
-    std::string path;
-    bool borrowed = false; // a kept download's file, which stays
+    int fd = -1;
+    bool borrowed = false; // a kept download's, which stays open
     ppd_file_t* ppd = nullptr;
     ~PpdFile() {
         if (ppd)
             ppdClose(ppd);
-        if (!path.empty() && !borrowed)
-            unlink(path.c_str());
+        if (fd >= 0 && !borrowed)
+            close(fd);
     }
 };
 
@@ -56,42 +58,52 @@ bool queueListed(const std::string& queue) {
 // also follows a queue to the server that shares it.
 http_status_t fetchPpd(const std::string& queue, PpdFile& file) {
     char path[1024] = "";
-    const int fd = cupsTempFd(path, sizeof path);
-    if (fd < 0)
+    file.fd = cupsTempFd(path, sizeof path);
+    if (file.fd < 0)
         return HTTP_STATUS_ERROR;
-    file.path = path;
+    // Open, it needs no name: a program that ends mid-download leaves no file.
+    unlink(path);
     // The printer's URI, its name escaped, gives the resource: /printers/QUEUE.
     char scheme[32], user[256], host[256], resource[HTTP_MAX_URI];
     int port = 0;
     httpSeparateURI(HTTP_URI_CODING_NONE, PrinterUri(queue).c_str(), scheme, sizeof scheme, user,
                     sizeof user, host, sizeof host, &port, resource, sizeof resource);
     const std::string ppdResource = std::string(resource) + ".ppd";
-    const http_status_t status = cupsGetFd(CupsConnection::Current(), ppdResource.c_str(), fd);
-    close(fd);
-    return status;
+    return cupsGetFd(CupsConnection::Current(), ppdResource.c_str(), file.fd);
+}
+
+// The PPD that cupsGetPPD3 leaves in a file of its own (or a link to the queue's),
+// opened and its name removed.
+bool fetchPpdElsewhere(const std::string& queue, PpdFile& file) {
+    char path[1024] = "";
+    time_t modified = 0;
+    if (cupsGetPPD3(CupsConnection::Current(), queue.c_str(), &modified, path, sizeof path) !=
+        HTTP_STATUS_OK)
+        return false;
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    unlink(path);
+    if (fd < 0)
+        return false;
+    if (file.fd >= 0)
+        close(file.fd);
+    file.fd = fd;
+    return true;
 }
 
 bool openPpd(const std::string& queue, PpdFile& file, const PpdDownload* kept = nullptr) {
     if (kept && kept->queue == queue) {
-        file.path = kept->path;
+        file.fd = kept->fd;
         file.borrowed = true;
-        file.ppd = ppdOpenFile(file.path.c_str());
-        return file.ppd != nullptr;
-    }
-    const http_status_t status = fetchPpd(queue, file);
-    if (status == HTTP_STATUS_NOT_FOUND)
-        return false;
-    if (status != HTTP_STATUS_OK) {
-        char path[1024] = "";
-        time_t modified = 0;
-        if (cupsGetPPD3(CupsConnection::Current(), queue.c_str(), &modified, path, sizeof path) !=
-            HTTP_STATUS_OK)
+    } else {
+        const http_status_t status = fetchPpd(queue, file);
+        if (status == HTTP_STATUS_NOT_FOUND ||
+            (status != HTTP_STATUS_OK && !fetchPpdElsewhere(queue, file)))
             return false;
-        if (!file.path.empty())
-            unlink(file.path.c_str());
-        file.path = path;
     }
-    file.ppd = ppdOpenFile(file.path.c_str());
+    // libcups closes the descriptor that it parses from.
+    if (lseek(file.fd, 0, SEEK_SET) != 0)
+        return false;
+    file.ppd = ppdOpenFd(dup(file.fd));
     return file.ppd != nullptr;
 }
 
@@ -182,7 +194,7 @@ std::unique_ptr<DeviceContext> fromPpd(const PpdFile& file, cups_dest_t* dest,
         if (info.info)
             std::tie(dc->dpiX, dc->dpiY) = ippResolution(dest, info.info);
     }
-    const Paper paper = ppd_text::ReadPaper(file.path, key)
+    const Paper paper = ppd_text::ReadPaper(file.fd, key)
                             .value_or(Paper{key,
                                             {size->width, size->length},
                                             {size->left, size->length - size->top,
@@ -248,7 +260,7 @@ std::unique_ptr<DeviceContext> fromIpp(cups_dest_t* dest, const PrinterSettings&
 } // namespace
 
 PpdDownload::~PpdDownload() {
-    unlink(path.c_str());
+    close(fd);
 }
 
 std::string QueueName(const std::string& printer) {
@@ -306,7 +318,7 @@ std::vector<std::string> Papers(const std::string& printer, std::unique_ptr<PpdD
         for (int i = 0; i < ppd.ppd->num_sizes; ++i)
             names.emplace_back(ppd.ppd->sizes[i].name);
         if (keep) {
-            *keep = std::make_unique<PpdDownload>(queue, ppd.path);
+            *keep = std::make_unique<PpdDownload>(queue, ppd.fd);
             ppd.borrowed = true;
         }
         return names;

@@ -19,17 +19,17 @@ std::string PrinterUri(const std::string& queue);
 // asked again whether it holds it.
 enum class Listing { Unknown, JustNamed };
 
-// A queue's PPD as the service served it, in a file of its own that goes with it: the
-// reads of one job download it once.
+// A queue's PPD as the service served it, open in a temporary file without a name:
+// however the program ends, nothing of it stays behind. The reads of one job download
+// it once.
 struct PpdDownload {
-    PpdDownload(std::string queue, std::string path)
-        : queue(std::move(queue)), path(std::move(path)) {}
+    PpdDownload(std::string queue, int fd) : queue(std::move(queue)), fd(fd) {}
     ~PpdDownload();
     PpdDownload(const PpdDownload&) = delete;
     PpdDownload& operator=(const PpdDownload&) = delete;
 
     const std::string queue;
-    const std::string path;
+    const int fd;
 };
 
 // The queue's resolution and imageable area for the chosen paper and orientation;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <unistd.h>
 #include <vector>
 
 namespace ppd_text {
@@ -53,12 +54,20 @@ struct LineBuffer {
 
 } // namespace
 
-std::optional<Paper> ReadPaper(const std::string& path, const std::string& key) {
+std::optional<Paper> ReadPaper(int fd, const std::string& key) {
     // Read through stdio: a C++ stream would set up the whole of the C++ library's locale
-    // machinery, a quarter of a MiB of the window's memory, for these few lines.
-    const std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "r"), std::fclose);
-    if (!file)
+    // machinery, a quarter of a MiB of the window's memory, for these few lines. The
+    // descriptor stays the caller's.
+    if (lseek(fd, 0, SEEK_SET) != 0)
         return std::nullopt;
+    const int own = dup(fd);
+    const std::unique_ptr<FILE, int (*)(FILE*)> file(own < 0 ? nullptr : fdopen(own, "r"),
+                                                     std::fclose);
+    if (!file) {
+        if (own >= 0)
+            close(own);
+        return std::nullopt;
+    }
     std::vector<double> dimension;
     std::vector<double> area;
     LineBuffer buffer;

@@ -10,8 +10,8 @@
 // loses a dot; the text has them exactly.
 namespace ppd_text {
 
-// The paper of *PaperDimension key and *ImageableArea key in the PPD at path; none when
-// the file does not give both for key (a custom size, say).
-std::optional<Paper> ReadPaper(const std::string& path, const std::string& key);
+// The paper of *PaperDimension key and *ImageableArea key in the PPD open at fd, read
+// from its start; none when the file does not give both for key (a custom size, say).
+std::optional<Paper> ReadPaper(int fd, const std::string& key);
 
 } // namespace ppd_text
