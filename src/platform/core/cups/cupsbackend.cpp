@@ -31,6 +31,12 @@ template <class Read> auto CupsBackend::beside(Read read) -> decltype(read()) {
     return answer;
 }
 
+void CupsBackend::dropEarlierAnswers() {
+    ahead_.reset();
+    named_.clear();
+    ppd_.reset();
+}
+
 void CupsBackend::ReadAheadDefault() {
     ahead_ = std::make_unique<DefaultReadAhead>([] { return defaultName(); },
                                                 [](const std::string& printer) {
@@ -40,9 +46,7 @@ void CupsBackend::ReadAheadDefault() {
 }
 
 PrintBackend::Destinations CupsBackend::Enumerate() {
-    ahead_.reset();
-    named_.clear();
-    ppd_.reset();
+    dropEarlierAnswers();
     return beside([] { return enumerate(); });
 }
 
@@ -100,8 +104,7 @@ void CupsBackend::EndOneReading() noexcept {
 }
 
 std::vector<std::string> CupsBackend::Papers(const std::string& printer) {
-    ahead_.reset();
-    named_.clear();
+    dropEarlierAnswers();
     std::unique_ptr<cups_info::PpdDownload>* keep = oneReading_ ? &ppd_ : nullptr;
     return beside([&printer, keep] { return cups_info::Papers(printer, keep); });
 }
@@ -125,9 +128,7 @@ std::unique_ptr<DeviceContext> CupsBackend::CreateContext(const std::string& pri
 std::unique_ptr<DeviceContext> CupsBackend::Recheck(std::unique_ptr<DeviceContext> dc) {
     // The scheduler stamps configuration changes to the second only, so the answers
     // themselves are compared: a change that alters none of them needs no new handle.
-    ahead_.reset();
-    named_.clear();
-    ppd_.reset();
+    dropEarlierAnswers();
     std::unique_ptr<DeviceContext> now =
         beside([&dc] { return cups_info::ReadContext(dc->printer, dc->settings); });
     if (now && now->horzResDots == dc->horzResDots && now->vertResDots == dc->vertResDots &&
@@ -138,8 +139,6 @@ std::unique_ptr<DeviceContext> CupsBackend::Recheck(std::unique_ptr<DeviceContex
 
 std::unique_ptr<PrintDocument> CupsBackend::BeginDocument(const DeviceContext& dc,
                                                           const std::string& title) {
-    ahead_.reset();
-    named_.clear();
-    ppd_.reset();
+    dropEarlierAnswers();
     return CupsDocument::Open(dc, title);
 }

@@ -34,6 +34,8 @@ private:
     // The answer of read(), asked on a thread of its own while whileWaiting_ runs here.
     template <class Read> auto beside(Read read) -> decltype(read());
 
+    // What the requests before left for the next one: a request of another kind drops it.
+    void dropEarlierAnswers();
     static Destinations enumerate();
     static std::string defaultName();
 
