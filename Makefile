@@ -24,9 +24,10 @@ run: setup $(BUILD_DIR)/CMakeCache.txt
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target lanternfold lanternfold-sheet
 	@scripts/run.sh $(BUILD_DIR)
 
-# The private print service is stopped however ctest ends.
+# Whatever the suite started or made is gone however ctest ends.
+LEFTOVERS := ctest -R '^suite_leftovers$$' >/dev/null
 test: build
-	cd $(BUILD_DIR) && trap 'ctest -R print_service_stop >/dev/null' EXIT INT TERM && \
+	cd $(BUILD_DIR) && trap "$(LEFTOVERS)" EXIT INT TERM && \
 	    ctest --output-on-failure -j $(TEST_JOBS)
 
 # The whole suite built with AddressSanitizer and UndefinedBehaviorSanitizer, into
@@ -38,7 +39,7 @@ SANITIZE_ENV := ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
 test-sanitize: setup
 	cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=Debug -DLANTERNFOLD_SANITIZE=ON
 	cmake --build $(SANITIZE_DIR) -j $(JOBS)
-	cd $(SANITIZE_DIR) && trap 'ctest -R print_service_stop >/dev/null' EXIT INT TERM && \
+	cd $(SANITIZE_DIR) && trap "$(LEFTOVERS)" EXIT INT TERM && \
 	    $(SANITIZE_ENV) ctest --output-on-failure -j $(JOBS) -E package_check
 
 # The program beside its floors in a release build, in build-release/; prints one table.

@@ -3,12 +3,14 @@
 
 LANTERNFOLD_TITLE='Brisquelle, Inc. Lanternfold'
 
-# Starts Xvfb on a free display and exports DISPLAY; XVFB_PID holds its pid. Xvfb picks
-# the display itself (-displayfd), so that sessions started at once never share one.
+# Starts Xvfb on a free display and exports DISPLAY; XVFB_PID holds its pid and XVFB_LOG
+# names what it said. Xvfb picks the display itself (-displayfd), so that sessions started
+# at once never share one.
 xvfb_start() {
     local said
     said=$(mktemp)
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$said" >/dev/null 2>&1 &
+    XVFB_LOG=${XVFB_LOG:-$(mktemp)}
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$said" >"$XVFB_LOG" 2>&1 &
     XVFB_PID=$!
     for _ in $(seq 1 50); do
         if [ -s "$said" ]; then
@@ -20,8 +22,18 @@ xvfb_start() {
         sleep 0.1
     done
     rm -f "$said"
-    echo "Xvfb did not start (${DISPLAY:-no display})" >&2
+    echo "Xvfb did not start (${DISPLAY:-no display}): $(cat "$XVFB_LOG")" >&2
     return 1
+}
+
+# Why a window was not found: whether the X server still runs, and what it said.
+xvfb_report() {
+    if kill -0 "${XVFB_PID:-0}" 2>/dev/null; then
+        echo "Xvfb $DISPLAY runs; xdpyinfo: $(xdpyinfo >/dev/null 2>&1 && echo answers || echo fails)"
+    else
+        echo "Xvfb $DISPLAY has ended"
+    fi
+    cat "$XVFB_LOG" 2>/dev/null
 }
 
 # Starts the program and waits for its window; APP_PID, WINDOW_ID, WINDOW_X and WINDOW_Y are set.
@@ -31,7 +43,7 @@ program_start() {
     local window
     window=$(timeout 30 xdotool search --sync --onlyvisible --name "^$LANTERNFOLD_TITLE\$" | head -1)
     if [ -z "$window" ]; then
-        echo "the program's window did not appear" >&2
+        echo "the program's window did not appear; $(xvfb_report)" >&2
         return 1
     fi
     eval "$(xdotool getwindowgeometry --shell "$window")"

@@ -106,22 +106,22 @@ for close_after in ${CLOSE_AFTER:-0.1 2.5 0.1 2.5}; do
         fail "no page arrived after a close $close_after s after Print"
 done
 # SIGTERM during the job: the job begun at the service is cancelled, no log is written,
-# and the program ends as SIGTERM ends it (status 143 from the shell). The signal comes
-# once the scheduler has logged the job's creation, while the document's request is
-# still held back by the proxy: a fixed time after Print can fall after the job's end.
+# and the program ends as SIGTERM ends it (status 143 from the shell). The proxy withholds
+# the document (Send-Document, IPP operation 6) for good, so that the signal, sent once the
+# scheduler has logged the job's creation, falls inside the hand-over however loaded the
+# machine is; every other request, the cancel among them, passes at once.
 access=$LANTERNFOLD_PRINT_SERVICE/pdf/log/access_log
 created() { grep -c ' Create-Job ' "$access" 2>/dev/null; }
 printf 'the previous log\r\n' >"$log"
+echo "0 6" >"$work/delay"
 program_start "$exe" "$work/program.log" || fail "the program did not start"
-echo 500 >"$work/delay"
 jobs_before=$(created)
 xdotool mousemove --window "$WINDOW_ID" $((16 + 129 / 2)) $((312 + 17 / 2)) click 1 # Print
-for _ in $(seq 1 300); do
+for _ in $(seq 1 1200); do
     [ "$(created)" -gt "$jobs_before" ] && break
     sleep 0.05
 done
-[ "$(created)" -gt "$jobs_before" ] || fail "the job was not created within 15 s of Print"
-sleep 0.2
+[ "$(created)" -gt "$jobs_before" ] || fail "the job was not created within 60 s of Print"
 kill -TERM "$APP_PID"
 wait_for_exit 30 || fail "SIGTERM did not end the program"
 [ "$APP_STATUS" -eq 143 ] || fail "SIGTERM ended the program with status $APP_STATUS"

@@ -16,6 +16,7 @@ command -v Xvfb >/dev/null && command -v xdotool >/dev/null || skip "Xvfb or xdo
 
 work=$(mktemp -d)
 trap 'session_stop; rm -rf "$work"' EXIT
+export XVFB_LOG=$work/xvfb.log
 export HOME=$work CUPS_SERVER=$LANTERNFOLD_PRINT_SERVICE/pdf/cups.sock
 # The program's temporary files (libcups's downloads) go there, so that one left
 # behind by an end mid-download shows.
@@ -31,7 +32,8 @@ for moment in waiting printing; do
             TMPDIR=$temporary "$exe" >"$work/program.log" 2>&1 &
             APP_PID=$!
             window=$(timeout 30 xdotool search --sync --onlyvisible --name "^$LANTERNFOLD_TITLE\$" | head -1)
-            [ -n "$window" ] || fail "the window did not appear"
+            [ -n "$window" ] || fail "the window did not appear ($moment, SIGTERM too: $with_term, after $delay s); $(xvfb_report)
+$(cat "$work/program.log")"
             [ "$moment" = printing ] && xdotool key --window "$window" Tab space
             sleep "$delay"
             if [ "$with_term" = yes ]; then

@@ -1,18 +1,34 @@
 #!/usr/bin/env bash
-# CTest fixture: start|stop the private schedulers under DIR.
+# CTest fixture: the private schedulers of one test under DIR.
+#   print-service-fixture.sh start DIR [empty] [auth]
+#   print-service-fixture.sh stop DIR
 #   DIR/pdf      a scheduler with the PDF printer LanternfoldPDF
-#   DIR/empty    a scheduler without printers
-#   DIR/stopped  a scheduler that was started and stopped again
-#   DIR/auth     a scheduler with the PDF printer LanternfoldAuth that asks for a password
-#                on 127.0.0.1:PORT (DIR/auth/port), for the local user lanternfold-auth
+#   DIR/stopped  the folder of a scheduler that is not running: no socket answers there
+#   DIR/empty    a scheduler without printers, where asked for
+#   DIR/auth     where asked for, a scheduler with the PDF printer LanternfoldAuth that
+#                asks for a password on 127.0.0.1:PORT (DIR/auth/port), for the local
+#                user lanternfold-auth, who exists only while that scheduler runs
 # Where they cannot run, DIR/unavailable says why and the tests that need them skip.
 set -uo pipefail
 cmd=$1
 dir=$2
+shift 2
 service="$(dirname "$0")/../scripts/print-service.sh"
 
 stop_all() {
-    for s in pdf empty stopped auth; do "$service" stop "$dir/$s" >/dev/null 2>&1; done
+    for s in pdf empty; do "$service" stop "$dir/$s" >/dev/null 2>&1; done
+    if [ -f "$dir/auth/cupsd.pid" ]; then
+        "$service" stop "$dir/auth" >/dev/null 2>&1
+        remove_user
+    fi
+}
+
+# The user and its known password live only as long as the scheduler that asks for it.
+remove_user() {
+    (
+        flock 9
+        ! id lanternfold-auth >/dev/null 2>&1 || userdel lanternfold-auth
+    ) 9>"$(dirname "$dir")/auth-user.lock"
 }
 
 # A port from the folder's name, so that the fixtures of one suite and of two build trees
@@ -36,7 +52,7 @@ start_auth() {
             useradd -M -s /usr/sbin/nologin lanternfold-auth || exit 1
         fi
         echo 'lanternfold-auth:Cookie-Pass-1' | chpasswd
-    ) 9>/tmp/lanternfold-auth-user.lock || return 1
+    ) 9>"$(dirname "$dir")/auth-user.lock" || return 1
     "$service" start "$dir/auth" --auth "$port" --name LanternfoldAuth || return 1
     echo "$port" >"$dir/auth/port"
 }
@@ -53,12 +69,20 @@ start)
         reason="cupsd or the cups-pdf printer driver is not installed"
     fi
     if [ -z "$reason" ]; then
-        if ! "$service" start "$dir/pdf" --log-requests || ! "$service" start "$dir/empty" --empty ||
-            ! "$service" start "$dir/stopped" --empty; then
-            reason="the private CUPS scheduler did not start"
-        fi
-        "$service" stop "$dir/stopped"
-        start_auth || echo "the scheduler that asks for a password did not start" >"$dir/auth-unavailable"
+        mkdir -p "$dir/stopped"
+        "$service" start "$dir/pdf" --log-requests || reason="the private CUPS scheduler did not start"
+        for extra in "$@"; do
+            case $extra in
+            empty)
+                "$service" start "$dir/empty" --empty ||
+                    reason="the private CUPS scheduler without printers did not start"
+                ;;
+            auth)
+                start_auth ||
+                    echo "the scheduler that asks for a password did not start" >"$dir/auth-unavailable"
+                ;;
+            esac
+        done
     fi
     if [ -n "$reason" ]; then
         echo "$reason" >"$dir/unavailable"

@@ -6,6 +6,7 @@
 #include "printservice.h"
 #include "prt.h"
 #include "seams.h"
+#include "shortlimits.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +14,7 @@
 #include <QtTest>
 #include <functional>
 #include <map>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -205,8 +207,10 @@ void TestFaults::fault_data() {
     QTest::addColumn<QString>("message"); // a pattern; empty: the job succeeds
     QTest::addColumn<int>("log");
     QTest::addColumn<int>("pages"); // at the service before the fault is cleared
-    const auto row = [](const char* fault, const char* message, Log log, int pages) {
-        QTest::newRow(fault) << QString(message) << int(log) << pages;
+    QTest::addColumn<bool>("silent"); // the service never answers: short limits pass
+    const auto row = [](const char* fault, const char* message, Log log, int pages,
+                        bool silent = false) {
+        QTest::newRow(fault) << QString(message) << int(log) << pages << silent;
     };
     const char* refused = "^The print service did not take the document: .+";
     const char* unreachable = "^Win32 Error\\.  Code: 1282\\.\\nThe print service at \\S+ "
@@ -218,8 +222,8 @@ void TestFaults::fault_data() {
     row("queue disabled", "", Log::New, 0);
     row("queue rejecting jobs", refused, Log::Earlier, 0);
     const QString frozen =
-        "^" + QRegularExpression::escape(NoAnswerMessage(ReadLimitSeconds())) + "$";
-    row("scheduler frozen before Print", qPrintable(frozen), Log::Earlier, 0);
+        "^" + QRegularExpression::escape(NoAnswerMessage(ShortLimits::readSeconds)) + "$";
+    row("scheduler frozen before Print", qPrintable(frozen), Log::Earlier, 0, true);
     const char* cannotCreate = "^Cannot create file .+/_~PrtCookies\\.Txt$";
     row("home read-only", cannotCreate, Log::Earlier, 1);
     row("log path a folder", cannotCreate, Log::None, 1);
@@ -235,6 +239,7 @@ void TestFaults::fault() {
     QFETCH(QString, message);
     QFETCH(int, log);
     QFETCH(int, pages);
+    QFETCH(bool, silent);
     const Fault& fault = faults().at(QTest::currentDataTag());
     if (fault.needsRoot && geteuid() != 0)
         QSKIP("the fault needs a small disk over the home folder, which only root can mount");
@@ -243,8 +248,12 @@ void TestFaults::fault() {
     const int pdfsBefore = print_service::WaitForPdfs(0, 0).size();
 
     uncleared_ = &fault;
+    std::optional<ShortLimits> limits;
+    if (silent)
+        limits.emplace();
     QVERIFY(fault.make(*home_));
     const QString failure = runJob();
+    limits.reset();
     if (message.isEmpty())
         QCOMPARE(failure, QString());
     else
@@ -264,7 +273,7 @@ void TestFaults::fault() {
     if (QTest::currentTestFailed())
         return;
     QVERIFY(!Printer().Printing());
-    QCOMPARE(print_service::PdfsOnceIdle(pages ? 20000 : 2000).size(), pdfsBefore + pages);
+    QCOMPARE(print_service::PdfsOnceIdle(pages ? print_service::pdfWaitMs : 2000).size(), pdfsBefore + pages);
 
     // Cleared, the next Print prints; a held page arrives then too.
     uncleared_ = nullptr;

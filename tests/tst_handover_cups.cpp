@@ -8,12 +8,14 @@
 #include "printservice.h"
 #include "prt.h"
 #include "seams.h"
+#include "shortlimits.h"
 
 #include <QFile>
 #include <QProcess>
 #include <QtTest>
 #include <atomic>
 #include <csignal>
+#include <cups/ipp.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -38,7 +40,7 @@ void clearPages() {
 }
 
 int pagesOnceIdle() {
-    return print_service::PdfsOnceIdle(15000).size();
+    return print_service::PdfsOnceIdle().size();
 }
 
 QString sheetCommand() {
@@ -90,6 +92,8 @@ private slots:
     void lostAnswer();
     void slowService_data();
     void slowService();
+    void silentService_data();
+    void silentService();
     void signalDuringTheHandOver_data();
     void signalDuringTheHandOver();
     void killedWhileThePpdDownloads();
@@ -125,6 +129,7 @@ void TestHandOverCups::lostAnswer_data() {
     QTest::newRow("once the document started") << int(Step::DocumentStarted) << 0;
     QTest::newRow("at the last byte") << int(Step::DataSent) << 0;
     QTest::newRow("5 ms after the last byte") << int(Step::DataSent) << 5;
+    QTest::newRow("20 ms after the last byte") << int(Step::DataSent) << 20;
     QTest::newRow("50 ms after the last byte") << int(Step::DataSent) << 50;
     QTest::newRow("300 ms after the last byte") << int(Step::DataSent) << 300;
 }
@@ -173,29 +178,16 @@ void TestHandOverCups::lostAnswer() {
 }
 
 void TestHandOverCups::slowService_data() {
-    QTest::addColumn<int>("metricsDelayMs");  // each request of the metrics read
-    QTest::addColumn<int>("handOverDelayMs"); // each request of the hand-over
-    QTest::addColumn<QString>("message");     // empty: printed
-    // The limits are the program's (10 and 60 seconds), or the shorter ones the suite sets.
-    const int readMs = ReadLimitSeconds() * 1000;
-    const int handOverMs = HandOverLimitSeconds() * 1000;
-    QTest::newRow("at once") << 0 << 0 << QString();
-    QTest::newRow("a third of the limits an answer") << readMs / 3 << handOverMs / 3 << QString();
-    QTest::newRow("a second under the limits an answer")
-        << readMs - 1000 << handOverMs - 1000 << QString();
-    // libcups waits a second for "100 Continue" before it sends a request's body, and
-    // only then starts the limit: a silence past the limit by a margin under load.
-    QTest::newRow("3 s past the limit silent on the metrics")
-        << readMs + 3000 << 0 << NoAnswerMessage(ReadLimitSeconds());
-    QTest::newRow("4 s past the limit silent on the hand-over")
-        << 0 << handOverMs + 4000 << NoAnswerMessage(HandOverLimitSeconds());
+    QTest::addColumn<int>("delayMs"); // each request, of the metrics read and of the hand-over
+    QTest::newRow("at once") << 0;
+    // Each answer comes well inside the limits, all of them together long after.
+    QTest::newRow("half the limits an answer") << ShortLimits::readSeconds * 1000 / 2;
 }
 
-// Through a proxy that holds every request back: each wait has its own limit.
+// Through a proxy that holds every request back: each wait has its own limit, so a
+// service that is slow but answers prints.
 void TestHandOverCups::slowService() {
-    QFETCH(int, metricsDelayMs);
-    QFETCH(int, handOverDelayMs);
-    QFETCH(QString, message);
+    QFETCH(int, delayMs);
     clearPages();
     home_->writeLog(previousLog);
     DelayProxy proxy(print_service::Socket(print_service::WithPdfPrinter));
@@ -203,24 +195,52 @@ void TestHandOverCups::slowService() {
     print_service::UseSocket(proxy.Socket());
     seams_->UsePrinter(nullptr);
     ReadPrinterMetrics(); // the printer list, before the service slows down
-    proxy.SetDelayMs(metricsDelayMs);
-    Printer().SetOnAbortCheck([&] { return proxy.SetDelayMs(handOverDelayMs), true; });
-    const int createsBefore = print_service::AccessLogCount("Create-Job");
-
-    const QString failure = runJob();
+    proxy.SetDelayMs(delayMs);
+    const QString failure = [] {
+        const ShortLimits limits(ShortLimits::readSeconds, ShortLimits::readSeconds);
+        return runJob();
+    }();
     proxy.SetDelayMs(0);
     print_service::Use(print_service::WithPdfPrinter);
+    QCOMPARE(failure, QString());
+    QVERIFY2(newLog(home_->readLog()), home_->readLog().constData());
+    QCOMPARE(pagesOnceIdle(), 1);
+    QCOMPARE(print_service::ActiveJobs(print_service::printerName), 0);
+}
+
+void TestHandOverCups::silentService_data() {
+    QTest::addColumn<int>("operation"); // the IPP operation that gets no answer
+    QTest::addColumn<QString>("message");
+    QTest::newRow("silent on the metrics")
+        << int(IPP_OP_GET_PRINTER_ATTRIBUTES) << NoAnswerMessage(ShortLimits::readSeconds);
+    QTest::newRow("silent on the hand-over")
+        << int(IPP_OP_CREATE_JOB) << NoAnswerMessage(ShortLimits::handOverSeconds);
+}
+
+// A service that never answers one step: the job gives up once its limit has passed,
+// and a request withheld never reached the service.
+void TestHandOverCups::silentService() {
+    QFETCH(int, operation);
+    QFETCH(QString, message);
+    clearPages();
+    home_->writeLog(previousLog);
+    DelayProxy proxy(print_service::Socket(print_service::WithPdfPrinter));
+    QCOMPARE(proxy.Failure(), QString());
+    print_service::UseSocket(proxy.Socket());
+    seams_->UsePrinter(nullptr);
+    ReadPrinterMetrics(); // the printer list, before the service falls silent
+    proxy.Withhold(operation);
+    const int createsBefore = print_service::AccessLogCount("Create-Job");
+    const QString failure = [] {
+        const ShortLimits limits;
+        return runJob();
+    }();
+    proxy.Withhold(0);
+    print_service::Use(print_service::WithPdfPrinter);
     QCOMPARE(failure, message);
-    const int pages = pagesOnceIdle();
-    if (message.isEmpty()) {
-        QVERIFY(newLog(home_->readLog()));
-        QCOMPARE(pages, 1);
-    } else {
-        QCOMPARE(home_->readLog(), previousLog);
-        QCOMPARE(pages, 0);
-        // A request held back past the limit never reached the service.
-        QCOMPARE(print_service::AccessLogCount("Create-Job"), createsBefore);
-    }
+    QCOMPARE(home_->readLog(), previousLog);
+    QCOMPARE(pagesOnceIdle(), 0);
+    QCOMPARE(print_service::AccessLogCount("Create-Job"), createsBefore);
     QCOMPARE(print_service::ActiveJobs(print_service::printerName), 0);
 }
 
@@ -233,24 +253,27 @@ void TestHandOverCups::signalDuringTheHandOver_data() {
 
 // The sheet command signalled once its job exists: it cancels that job and ends by the
 // signal, leaving the earlier log as it was and no file behind (the paper chosen by
-// name has it download the queue's PPD for the paper list and the metrics).
+// name has it download the queue's PPD for the paper list and the metrics). The document
+// never reaches the service, so the signal falls inside the hand-over however busy the
+// machine is.
 void TestHandOverCups::signalDuringTheHandOver() {
     QFETCH(int, signal);
     clearPages();
     home_->writeLog(previousLog);
     DelayProxy proxy(print_service::Socket(print_service::WithPdfPrinter));
     QCOMPARE(proxy.Failure(), QString());
-    proxy.SetDelayMs(500);
+    proxy.Withhold(IPP_OP_SEND_DOCUMENT);
     const int createsBefore = print_service::AccessLogCount("Create-Job");
     SheetRun sheet(home_->path(), proxy.Socket(), {"--paper", "a4"});
 
     QTRY_VERIFY_WITH_TIMEOUT(print_service::AccessLogCount("Create-Job") > createsBefore, 30000);
     QCOMPARE(::kill(pid_t(sheet.process.processId()), signal), 0);
-    QCOMPARE(sheet.finish(), QString("signal %1").arg(signal));
+    const QString ended = sheet.finish();
+    QVERIFY2(ended == QString("signal %1").arg(signal), qPrintable(ended + ": " + sheet.errors()));
     QCOMPARE(home_->readLog(), previousLog);
     QCOMPARE(print_service::ActiveJobs(print_service::printerName), 0);
     QCOMPARE(pagesOnceIdle(), 0);
-    QCOMPARE(home_->strayFiles(), QStringList());
+    QVERIFY2(home_->strayFiles().isEmpty(), qPrintable(home_->strayFiles().join(", ")));
 }
 
 // Killed while the queue's PPD downloads, the sheet command leaves no file behind: the
@@ -278,7 +301,7 @@ void TestHandOverCups::killedWhileThePpdDownloads() {
     QTRY_VERIFY_WITH_TIMEOUT(downloading(), 30000);
     QCOMPARE(::kill(pid_t(sheet.process.processId()), SIGKILL), 0);
     QCOMPARE(sheet.finish(), QString("signal %1").arg(SIGKILL));
-    QCOMPARE(home_->strayFiles(), QStringList());
+    QVERIFY2(home_->strayFiles().isEmpty(), qPrintable(home_->strayFiles().join(", ")));
 }
 
 // Two sheet commands at once, again and again, with one home: every job prints and
@@ -294,7 +317,7 @@ void TestHandOverCups::jobsSharingAHome() {
         QVERIFY2(first.errors().isEmpty() && second.errors().isEmpty(),
                  qPrintable(first.errors() + second.errors()));
         QVERIFY(newLog(home_->readLog()));
-        QCOMPARE(home_->strayFiles(), QStringList());
+        QVERIFY2(home_->strayFiles().isEmpty(), qPrintable(home_->strayFiles().join(", ")));
     }
     QCOMPARE(pagesOnceIdle(), 2 * rounds);
 }

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QProcess>
 #include <QtTest>
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -50,6 +51,11 @@ public:
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
             }
         });
+    }
+    // Every busy queue has a job of its own.
+    bool AllBusy() const {
+        return std::all_of(busyQueues.begin(), busyQueues.end(),
+                           [](const QString& queue) { return print_service::ActiveJobs(queue) > 0; });
     }
     ~BusyQueues() {
         stop_ = true;
@@ -114,7 +120,7 @@ void TestLoadCups::printsWhileTheServiceIsBusy() {
     const int cancelsBefore = print_service::AccessLogCount("Cancel-Job");
     {
         const BusyQueues busy(folder_.filePath("busy-document.pdf"));
-        QTest::qWait(1000);
+        QTRY_VERIFY_WITH_TIMEOUT(busy.AllBusy(), 60000);
         for (int round = 0; round < rounds; ++round) {
             QProcess sheet;
             sheet.start(sheetCommand(), QStringList());
@@ -129,7 +135,7 @@ void TestLoadCups::printsWhileTheServiceIsBusy() {
             QVERIFY2(sheet.exitStatus() == QProcess::NormalExit && sheet.exitCode() == 0,
                      qPrintable(said));
             QVERIFY(wholeLog(home.readLog()));
-            QCOMPARE(home.strayFiles(), QStringList());
+            QVERIFY2(home.strayFiles().isEmpty(), qPrintable(home.strayFiles().join(", ")));
         }
         QCOMPARE(print_service::AccessLogCount("Cancel-Job"), cancelsBefore);
     }

@@ -134,7 +134,7 @@ void TestPrintJob::defaultExample() {
                                      columnLines(2) + QStringList{"Printing done."});
     QCOMPARE(home_->readLog(), expected);
     QCOMPARE(expected.size(), 277 + int(strlen("Office Laser")));
-    QCOMPARE(home_->strayFiles(), QStringList());
+    QVERIFY2(home_->strayFiles().isEmpty(), qPrintable(home_->strayFiles().join(", ")));
 
     QCOMPARE(int(service_->documents.size()), 1);
     const FakeDocument& doc = service_->documents.front();
@@ -192,7 +192,7 @@ void TestPrintJob::secondJobReplacesTheLog() {
     QVERIFY(log.contains("Cookie size in inches is W =.500 L =3.000\r\n"));
     QVERIFY(log.endsWith("Printing done.\r\n"));
     QCOMPARE(log.count("Printing done."), 1);
-    QCOMPARE(home_->strayFiles(), QStringList());
+    QVERIFY2(home_->strayFiles().isEmpty(), qPrintable(home_->strayFiles().join(", ")));
 }
 
 void TestPrintJob::penColourStaysForEveryDocument() {
@@ -322,7 +322,7 @@ void TestPrintJob::logRewrittenInPlaceWhereNoNewFileFits() {
     QVERIFY(home_->readLog().startsWith("Office Laser\r\n"));
     QVERIFY(home_->readLog().endsWith("Printing done.\r\n"));
     QCOMPARE(modeOf(home_->logPath()), mode_t(0640));
-    QCOMPARE(home_->strayFiles(), QStringList());
+    QVERIFY2(home_->strayFiles().isEmpty(), qPrintable(home_->strayFiles().join(", ")));
 }
 
 void TestPrintJob::leftoverTemporariesAreRemoved() {
@@ -402,7 +402,7 @@ void TestPrintJob::cannotCreateFile() {
     QCOMPARE(failure, "Cannot create file " + home_->logPath());
     if (obstacle == "read-only log" || obstacle == "read-only disk")
         QCOMPARE(home_->readLog(), previousLog);
-    QCOMPARE(home_->strayFiles(), QStringList());
+    QVERIFY2(home_->strayFiles().isEmpty(), qPrintable(home_->strayFiles().join(", ")));
 }
 
 void TestPrintJob::diskFull() {
@@ -412,7 +412,7 @@ void TestPrintJob::diskFull() {
     home_->fillDisk();
     QCOMPARE(failureOf({}), QString("Stream write error"));
     QCOMPARE(home_->readLog(), previousLog);
-    QCOMPARE(home_->strayFiles(), QStringList());
+    QVERIFY2(home_->strayFiles().isEmpty(), qPrintable(home_->strayFiles().join(", ")));
     QCOMPARE(int(service_->documents.size()), 1); // the page had gone to the printer
 }
 

@@ -7,6 +7,7 @@
 #include "printservice.h"
 #include "prt.h"
 #include "seams.h"
+#include "shortlimits.h"
 
 #include <QImage>
 #include <QProcess>
@@ -264,12 +265,15 @@ void TestPrintJobCups::frozenServiceDuringTheHandOver() {
     Printer().SetOnAbortCheck([&] { return ++handled, true; });
     QElapsedTimer waited;
     waited.start();
-    const QString failure = runJob();
+    const QString failure = [] {
+        const ShortLimits limits;
+        return runJob();
+    }();
     const qint64 ms = waited.elapsed();
     seams_->UseStepHook({});
     QVERIFY(print_service::Thaw());
-    const int limitMs = HandOverLimitSeconds() * 1000;
-    QCOMPARE(failure, NoAnswerMessage(HandOverLimitSeconds()));
+    const int limitMs = ShortLimits::handOverSeconds * 1000;
+    QCOMPARE(failure, NoAnswerMessage(ShortLimits::handOverSeconds));
     QVERIFY2(ms >= limitMs - 1000 && ms < limitMs + 10000, qPrintable(QString::number(ms)));
     QVERIFY2(handled >= 50, qPrintable(QString::number(handled)));
     QCOMPARE(home_->readLog(), previousLog);

@@ -6,6 +6,7 @@
 #include "printservice.h"
 #include "prt.h"
 #include "seams.h"
+#include "shortlimits.h"
 
 #include <QtTest>
 #include <atomic>
@@ -289,6 +290,7 @@ void TestPrtCups::frozenServiceFailsTheRefresh() {
     if (readBefore)
         ReadPrinterMetrics();
     SetMetrics({"Earlier", 1, 2, 3, 4});
+    std::optional<ShortLimits> limits{std::in_place};
     QVERIFY(print_service::Freeze());
     QElapsedTimer waited;
     waited.start();
@@ -301,8 +303,9 @@ void TestPrtCups::frozenServiceFailsTheRefresh() {
     const QString failure = failureOfRefresh();
     const qint64 ms = waited.elapsed();
     QVERIFY(print_service::Thaw());
-    const int limitMs = ReadLimitSeconds() * 1000;
-    QCOMPARE(failure, NoAnswerMessage(ReadLimitSeconds()));
+    limits.reset();
+    const int limitMs = ShortLimits::readSeconds * 1000;
+    QCOMPARE(failure, NoAnswerMessage(ShortLimits::readSeconds));
     QVERIFY2(ms >= limitMs - 1000 && ms < limitMs + 5000, qPrintable(QString::number(ms)));
     QCOMPARE(MetricsText(), nameAfter + " 1x2 3x4dpi");
     // Once the service answers again, so does the next refresh.

@@ -120,7 +120,7 @@ void TestSoak::manyJobs() {
     const long afterAll = residentKiB();
     std::fprintf(stderr, "soak: resident %ld KiB after job %d, %ld KiB after job %d\n", afterWarmUp,
                  warmUp, afterAll, jobs);
-    QCOMPARE(home_->strayFiles(), QStringList());
+    QVERIFY2(home_->strayFiles().isEmpty(), qPrintable(home_->strayFiles().join(", ")));
     QCOMPARE(print_service::ActiveJobs(printerName), jobs);
     const QStringList documents = print_service::SpooledDocuments().mid(documentsBefore);
     QCOMPARE(documents.size(), jobs);

@@ -34,6 +34,21 @@ bool writeAll(int fd, const char* data, std::size_t size) {
     return true;
 }
 
+// The IPP operation of a request whose body begins in bytes, or 0. The body opens with
+// the version (2 bytes), the operation (2), the request id (4) and the operation group,
+// whose first attribute is always attributes-charset.
+int operationIn(const std::string& bytes) {
+    static const std::string charset("\x47\x00\x12"
+                                     "attributes-charset",
+                                     21);
+    const std::size_t at = bytes.find(charset);
+    constexpr std::size_t operationBefore = 7; // operation, request id, group tag
+    if (at == std::string::npos || at < operationBefore + 2)
+        return 0;
+    return (int(static_cast<unsigned char>(bytes[at - operationBefore])) << 8) |
+           int(static_cast<unsigned char>(bytes[at - operationBefore + 1]));
+}
+
 // One client and its connection to the service. A request starts with the first bytes
 // the client sends after the service has said something (or at the start); what the
 // client sends until the service speaks again belongs to it.
@@ -46,10 +61,33 @@ struct Link {
     };
     std::deque<Held> held;
     bool serviceSpoke = true;
+    std::string request; // the start of the request the client is sending
+    bool withholding = false; // a withheld request began: nothing more passes
+
+    // Notes what the client sent; true when it belongs to a request that is withheld.
+    // The service's side then closes: a scheduler that has a request's headers and waits
+    // for its body answers "400 Bad Request" after a second, where the client must meet
+    // silence.
+    bool withholds(const char* bytes, std::size_t size, int operation) {
+        if (withholding)
+            return true;
+        if (serviceSpoke)
+            request.clear();
+        constexpr std::size_t headerBytes = 8192; // the HTTP and IPP headers
+        request.append(bytes, std::min(size, headerBytes - std::min(headerBytes, request.size())));
+        withholding = operation != 0 && operationIn(request) == operation;
+        if (withholding) {
+            held.clear();
+            close(service);
+            service = -1; // poll passes over it
+        }
+        return withholding;
+    }
 
     ~Link() {
         close(client);
-        close(service);
+        if (service >= 0)
+            close(service);
     }
 };
 
@@ -119,6 +157,8 @@ void DelayProxy::serve() {
                 const ssize_t n = read(link.client, buffer, sizeof buffer);
                 if (n <= 0) {
                     open = false; // what it still held never reaches the service
+                } else if (link.withholds(buffer, std::size_t(n), withheld_)) {
+                    link.serviceSpoke = false;
                 } else if (link.serviceSpoke || link.held.empty()) {
                     const Clock::time_point due =
                         link.serviceSpoke ? Clock::now() + std::chrono::milliseconds(delayMs_)

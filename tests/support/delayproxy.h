@@ -8,7 +8,8 @@
 // A Unix-socket proxy in front of a scheduler's socket that holds each request back for
 // a while before it passes it on: a slow print service, as its clients meet it. A
 // request whose client goes away while it is held never reaches the service. Answers
-// pass at once.
+// pass at once. Requests of one IPP operation can be withheld for good: a service that
+// is silent on that step whatever the machine's load, and answers every other.
 class DelayProxy {
 public:
     explicit DelayProxy(const QString& target);
@@ -21,6 +22,9 @@ public:
     QString Socket() const { return dir_.filePath("proxy.sock"); }
     // For the requests that begin from now on.
     void SetDelayMs(int ms) { delayMs_ = ms; }
+    // Requests of the operation (IPP_OP_SEND_DOCUMENT, say) that begin from now on never
+    // reach the service; 0 withholds none.
+    void Withhold(int ippOperation) { withheld_ = ippOperation; }
 
 private:
     void serve();
@@ -31,5 +35,6 @@ private:
     int listener_ = -1;
     int wake_[2] = {-1, -1};
     std::atomic<int> delayMs_{0};
+    std::atomic<int> withheld_{0};
     std::thread thread_;
 };

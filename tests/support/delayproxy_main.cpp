@@ -1,6 +1,8 @@
 // delayproxy TARGET-SOCKET DELAY-FILE: a slow print service for scripts. Prints the
 // proxy's socket, then holds each request back for the milliseconds that DELAY-FILE
-// holds (0 when it is missing), until its standard input closes.
+// holds (0 when it is missing), until its standard input closes. A second word in the
+// file, an IPP operation's number (6 for Send-Document), withholds that operation's
+// requests for good.
 #include "delayproxy.h"
 
 #include <QFile>
@@ -23,7 +25,11 @@ int main(int argc, char* argv[]) {
     constexpr int checkMs = 20;
     for (pollfd input{STDIN_FILENO, POLLIN, 0}; poll(&input, 1, checkMs) == 0;) {
         QFile delay(QString::fromLocal8Bit(argv[2]));
-        proxy.SetDelayMs(delay.open(QIODevice::ReadOnly) ? delay.readAll().trimmed().toInt() : 0);
+        const QList<QByteArray> words =
+            delay.open(QIODevice::ReadOnly) ? delay.readAll().simplified().split(' ')
+                                            : QList<QByteArray>();
+        proxy.SetDelayMs(words.value(0).toInt());
+        proxy.Withhold(words.value(1).toInt());
     }
     return 0;
 }

@@ -53,11 +53,12 @@ bool Restart();
 bool Freeze();
 bool Thaw();
 // The PDFs in OutputFolder(), oldest first, once count of them have arrived whole,
-// or after timeoutMs.
-QStringList WaitForPdfs(int count, int timeoutMs = 20000);
+// or after timeoutMs: a bound that only a hung scheduler reaches.
+inline constexpr int pdfWaitMs = 180000;
+QStringList WaitForPdfs(int count, int timeoutMs = pdfWaitMs);
 // The PDFs in OutputFolder() once the scheduler has no job left, or after timeoutMs: what
 // will arrive has arrived, so a count of them tells that no more came.
-QStringList PdfsOnceIdle(int timeoutMs = 20000);
+QStringList PdfsOnceIdle(int timeoutMs = pdfWaitMs);
 
 inline constexpr char printerName[] = "LanternfoldPDF";
 

@@ -6,6 +6,7 @@
 #include <QString>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <tuple>
@@ -56,13 +57,25 @@ bool queueListed(const std::string& queue) {
 // cupsGetPPD3 first asks for the printer's attributes to learn which server holds it.
 // A queue without a PPD answers 404; any other failure leaves it to cupsGetPPD3, which
 // also follows a queue to the server that shares it.
-http_status_t fetchPpd(const std::string& queue, PpdFile& file) {
+// The download's file never has a name (O_TMPFILE in libcups's temporary folder), so a
+// program killed at any moment of it leaves nothing behind; where the folder's file
+// system has no such files, the name goes as soon as the file is open.
+int openNamelessFile() {
+    const char* folder = getenv("TMPDIR");
+    const int fd = open(folder && *folder ? folder : "/tmp", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0)
+        return fd;
     char path[1024] = "";
-    file.fd = cupsTempFd(path, sizeof path);
+    const int named = cupsTempFd(path, sizeof path);
+    if (named >= 0)
+        unlink(path);
+    return named;
+}
+
+http_status_t fetchPpd(const std::string& queue, PpdFile& file) {
+    file.fd = openNamelessFile();
     if (file.fd < 0)
         return HTTP_STATUS_ERROR;
-    // Open, it needs no name: a program that ends mid-download leaves no file.
-    unlink(path);
     // The printer's URI, its name escaped, gives the resource: /printers/QUEUE.
     char scheme[32], user[256], host[256], resource[HTTP_MAX_URI];
     int port = 0;

@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# Removes what a run of the suite left on the machine, also one that was killed:
+#   suite-leftovers.sh ROOT
+# ROOT is the build tree's folder of private schedulers (/tmp/lanternfold-print-*).
+# Ends every process started for it (schedulers, X servers, window managers, proxies,
+# the programs under test: whatever names ROOT in its command line or environment), the
+# PDF printer settings in /etc/cups of every scheduler that no longer runs, and the
+# fixture's test user once no scheduler that asks for a password runs. Run by the first
+# fixture step of the suite and by `make test` once ctest ends, however it ends.
+set -uo pipefail
+root=${1:?usage: suite-leftovers.sh ROOT}
+case $root in
+/tmp/lanternfold-print-*) ;;
+*) echo "suite-leftovers: $root is not a folder of the suite's schedulers" >&2; exit 2 ;;
+esac
+service="$(dirname "$0")/../scripts/print-service.sh"
+
+ours() {
+    local pid=$1
+    [ "$pid" -ne $$ ] && [ "$pid" -ne "$PPID" ] || return 1
+    tr '\0' '\n' <"/proc/$pid/cmdline" 2>/dev/null | grep -qF "$root/" && return 0
+    tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qF "$root/"
+}
+
+for _ in 1 2; do
+    pids=()
+    for proc in /proc/[0-9]*; do
+        pid=${proc#/proc/}
+        ours "$pid" && pids+=("$pid")
+    done
+    [ ${#pids[@]} -eq 0 ] && break
+    kill -TERM "${pids[@]}" 2>/dev/null
+    for _ in $(seq 1 50); do
+        alive=0
+        for pid in "${pids[@]}"; do kill -0 "$pid" 2>/dev/null && alive=1; done
+        [ $alive -eq 0 ] && break
+        sleep 0.1
+    done
+    kill -KILL "${pids[@]}" 2>/dev/null
+done
+
+# The settings of a suite's PDF printer name its output folder DIR/out, under a folder
+# of the suite's schedulers; DIR/cupsd.pid names the scheduler while it runs. Those of
+# `make run` (whose output folder is the checkout's) are never touched.
+running() {
+    [ -f "$1/cupsd.pid" ] && kill -0 "$(cat "$1/cupsd.pid")" 2>/dev/null
+}
+for conf in /etc/cups/cups-pdf-lanternfold-*.conf; do
+    [ -f "$conf" ] || continue
+    out=$(sed -n 's/^Out //p' "$conf" | head -1)
+    case $out in
+    /tmp/lanternfold-print-*/out) running "$(dirname "$out")" || rm -f "$conf" ;;
+    esac
+done
+for pidfile in "$root"/*/*/cupsd.pid; do
+    [ -f "$pidfile" ] && "$service" stop "$(dirname "$pidfile")" >/dev/null 2>&1
+done
+
+auth_running=false
+for pidfile in /tmp/lanternfold-print-*/*/auth/cupsd.pid; do
+    running "$(dirname "$pidfile")" && auth_running=true
+done
+if ! $auth_running && id lanternfold-auth >/dev/null 2>&1; then
+    userdel lanternfold-auth 2>/dev/null || echo "suite-leftovers: cannot remove the user lanternfold-auth" >&2
+fi
+exit 0
