@@ -4,25 +4,33 @@
 LANTERNFOLD_TITLE='Brisquelle, Inc. Lanternfold'
 
 # Starts Xvfb on a free display and exports DISPLAY; XVFB_PID holds its pid and XVFB_LOG
-# names what it said. Xvfb picks the display itself (-displayfd), so that sessions started
-# at once never share one.
+# names what it said. Each session tries displays from a point of its own (from its
+# process id) and never takes one it has used before: a display number whose server has
+# just ended can for a moment still reach that server's sockets, so a server started
+# there at once is not reachable by every client. Gives up after 5 s a display.
 xvfb_start() {
-    local said
-    said=$(mktemp)
-    XVFB_LOG=${XVFB_LOG:-$(mktemp)}
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$said" >"$XVFB_LOG" 2>&1 &
-    XVFB_PID=$!
-    for _ in $(seq 1 50); do
-        if [ -s "$said" ]; then
-            export DISPLAY=":$(head -1 "$said")"
-            rm -f "$said"
-            xdpyinfo >/dev/null 2>&1 && return 0
-            break
-        fi
-        sleep 0.1
+    local said display
+    XVFB_LOG=${XVFB_LOG:-/dev/null}
+    XVFB_NEXT=${XVFB_NEXT:-$((100 + ($$ % 400) * 8))}
+    for _ in $(seq 1 20); do
+        display=$XVFB_NEXT
+        XVFB_NEXT=$((XVFB_NEXT + 1))
+        [ -e "/tmp/.X$display-lock" ] || [ -e "/tmp/.X11-unix/X$display" ] && continue
+        said=$(mktemp)
+        Xvfb ":$display" -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$said" >"$XVFB_LOG" 2>&1 &
+        XVFB_PID=$!
+        for _ in $(seq 1 50); do
+            [ -s "$said" ] && break
+            kill -0 "$XVFB_PID" 2>/dev/null || break
+            sleep 0.1
+        done
+        rm -f "$said"
+        export DISPLAY=":$display"
+        xdpyinfo >/dev/null 2>&1 && return 0
+        kill "$XVFB_PID" 2>/dev/null
+        wait "$XVFB_PID" 2>/dev/null
     done
-    rm -f "$said"
-    echo "Xvfb did not start (${DISPLAY:-no display}): $(cat "$XVFB_LOG")" >&2
+    echo "Xvfb did not start (last on $DISPLAY): $(cat "$XVFB_LOG")" >&2
     return 1
 }
 
@@ -36,12 +44,25 @@ xvfb_report() {
     cat "$XVFB_LOG" 2>/dev/null
 }
 
+# The program's visible window, once there is one, within $1 seconds (30 by default).
+# Asked again every 0.1 s: under load a client's connection to the X server can be
+# refused for a moment.
+find_window() {
+    local window
+    for _ in $(seq 1 $((${1:-30} * 10))); do
+        window=$(xdotool search --onlyvisible --name "^$LANTERNFOLD_TITLE\$" 2>/dev/null | head -1)
+        [ -n "$window" ] && { echo "$window"; return 0; }
+        sleep 0.1
+    done
+    return 1
+}
+
 # Starts the program and waits for its window; APP_PID, WINDOW_ID, WINDOW_X and WINDOW_Y are set.
 program_start() {
     "$1" >"${2:-/dev/null}" 2>&1 &
     APP_PID=$!
     local window
-    window=$(timeout 30 xdotool search --sync --onlyvisible --name "^$LANTERNFOLD_TITLE\$" | head -1)
+    window=$(find_window)
     if [ -z "$window" ]; then
         echo "the program's window did not appear; $(xvfb_report)" >&2
         return 1

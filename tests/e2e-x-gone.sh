@@ -31,7 +31,7 @@ for moment in waiting printing; do
             xvfb_start || fail "no X server"
             TMPDIR=$temporary "$exe" >"$work/program.log" 2>&1 &
             APP_PID=$!
-            window=$(timeout 30 xdotool search --sync --onlyvisible --name "^$LANTERNFOLD_TITLE\$" | head -1)
+            window=$(find_window)
             [ -n "$window" ] || fail "the window did not appear ($moment, SIGTERM too: $with_term, after $delay s); $(xvfb_report)
 $(cat "$work/program.log")"
             [ "$moment" = printing ] && xdotool key --window "$window" Tab space

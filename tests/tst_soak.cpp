@@ -43,10 +43,12 @@ void answerNext(Qt::Key key) {
 #define skipMemoryUnderSanitizer() (void)0
 #endif
 
-constexpr int jobs = 200;
-constexpr int openings = 200;
+// A leak of 10 KiB a job, or of 2.5 KiB an opening, passes the limits; the resident
+// size of a sound run drifts by under 300 KiB over 200 jobs and 10 KiB over 200 openings.
+constexpr int jobs = 100;
+constexpr int openings = 100;
 constexpr int warmUp = 10;
-constexpr long driftLimitKiB = 2048;
+constexpr long driftLimitKiB = 1024;
 
 } // namespace
 
@@ -93,7 +95,7 @@ void TestSoak::cleanup() {
 }
 
 // The queue is stopped, so the scheduler keeps every page it accepted as it was handed
-// over: the 200 pages are checked there, byte for byte, without 200 conversions by the
+// over: the pages are checked there, byte for byte, without a conversion each by the
 // PDF printer (two Ghostscript runs a page).
 void TestSoak::manyJobs() {
     using print_service::printerName;
