@@ -4,10 +4,10 @@
 LANTERNFOLD_TITLE='Brisquelle, Inc. Lanternfold'
 
 # Starts Xvfb on a free display and exports DISPLAY; XVFB_PID holds its pid and XVFB_LOG
-# names what it said. Each session tries displays from a point of its own (from its
-# process id) and never takes one it has used before: a display number whose server has
-# just ended can for a moment still reach that server's sockets, so a server started
-# there at once is not reachable by every client. Gives up after 5 s a display.
+# names what it said. -noreset: by default the server starts over each time its last
+# client goes (xdpyinfo's check, a closed program), and refuses connections while it does.
+# Each session tries displays from a point of its own (from its process id) and never
+# takes one it has used before. Gives up after 5 s a display.
 xvfb_start() {
     local said display
     XVFB_LOG=${XVFB_LOG:-/dev/null}
@@ -17,7 +17,7 @@ xvfb_start() {
         XVFB_NEXT=$((XVFB_NEXT + 1))
         [ -e "/tmp/.X$display-lock" ] || [ -e "/tmp/.X11-unix/X$display" ] && continue
         said=$(mktemp)
-        Xvfb ":$display" -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$said" >"$XVFB_LOG" 2>&1 &
+        Xvfb ":$display" -displayfd 3 -noreset -screen 0 1280x1024x24 -nolisten tcp 3>"$said" >"$XVFB_LOG" 2>&1 &
         XVFB_PID=$!
         for _ in $(seq 1 50); do
             [ -s "$said" ] && break

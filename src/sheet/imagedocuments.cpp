@@ -14,9 +14,7 @@ public:
         : FileDocument(path), page_(dc.page, dc.dpiX, dc.dpiY, "Fortune cookie templates") {}
     StrokeTarget& Page() override { return page_; }
     void Finish(const std::function<bool()>&) override {
-        const QByteArray svg = page_.Finish();
-        if (File().write(svg) != svg.size())
-            throw EWriteError();
+        Write(page_.Finish());
         Close();
     }
 

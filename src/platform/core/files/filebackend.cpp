@@ -3,6 +3,8 @@
 #include "platform/core/errors.h"
 #include "platform/core/page/pdfpage.h"
 
+#include <unistd.h>
+
 namespace {
 
 // The sheet's exact size in points: Qt rounds the points of a size it defines in
@@ -55,8 +57,10 @@ std::unique_ptr<PrintDocument> FileBackend::BeginDocument(const DeviceContext& d
 
 FileDocument::FileDocument(const std::string& path) {
     if (path == standardOutput) {
+        // Its descriptor, not stdio's stream: stdio's buffer keeps a failed write's error
+        // from the flush.
         auto out = std::make_unique<QFile>();
-        if (!out->open(stdout, QIODevice::WriteOnly))
+        if (!out->open(STDOUT_FILENO, QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
             throw EFCreateError(path);
         file_ = std::move(out);
         return;
@@ -75,9 +79,27 @@ void FileDocument::Abandon() {
         file->cancelWriting();
 }
 
+void FileDocument::Write(const QByteArray& bytes) {
+    if (file_->write(bytes) != bytes.size())
+        throw EWriteError();
+}
+
 void FileDocument::Close() {
+    // QSaveFile's commit renames the file over the earlier one even when the write of its
+    // buffer's last bytes fails (a full disk): a small page never leaves that buffer
+    // before the commit, so the flush is checked first.
+    const bool flushed = file_->flush();
     auto* file = qobject_cast<QSaveFile*>(file_.get());
-    if (file ? !file->commit() : !file_->flush())
+    if (!file) {
+        if (!flushed)
+            throw EWriteError();
+        return;
+    }
+    if (!flushed) {
+        file->cancelWriting();
+        throw EWriteError();
+    }
+    if (!file->commit())
         throw EWriteError();
 }
 
@@ -89,8 +111,7 @@ public:
         : FileDocument(path), page_(dc.page, dc.dpiX, dc.dpiY, {}) {}
     StrokeTarget& Page() override { return page_; }
     void Finish(const std::function<bool()>&) override {
-        if (File().write(page_.Finish()) < 0)
-            throw EWriteError();
+        Write(page_.Finish());
         Close();
     }
 

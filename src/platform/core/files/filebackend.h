@@ -52,7 +52,10 @@ protected:
     // Throws EFCreateError when the file cannot be created.
     explicit FileDocument(const std::string& path);
     QIODevice& File() { return *file_; }
-    // Throws EWriteError when not all of the file could be written.
+    // Throws EWriteError unless every byte was taken.
+    void Write(const QByteArray& bytes);
+    // Throws EWriteError when not all of the file could be written, its last bytes
+    // included: the file then keeps no part of the page and an earlier one stays.
     void Close();
 
 private:
