@@ -206,7 +206,7 @@ void TestFaults::cleanup() {
 void TestFaults::fault_data() {
     QTest::addColumn<QString>("message"); // a pattern; empty: the job succeeds
     QTest::addColumn<int>("log");
-    QTest::addColumn<int>("pages"); // at the service before the fault is cleared
+    QTest::addColumn<int>("pages");   // at the service before the fault is cleared
     QTest::addColumn<bool>("silent"); // the service never answers: short limits pass
     const auto row = [](const char* fault, const char* message, Log log, int pages,
                         bool silent = false) {
@@ -273,7 +273,8 @@ void TestFaults::fault() {
     if (QTest::currentTestFailed())
         return;
     QVERIFY(!Printer().Printing());
-    QCOMPARE(print_service::PdfsOnceIdle(pages ? print_service::pdfWaitMs : 2000).size(), pdfsBefore + pages);
+    QCOMPARE(print_service::PdfsOnceIdle(pages ? print_service::pdfWaitMs : 2000).size(),
+             pdfsBefore + pages);
 
     // Cleared, the next Print prints; a held page arrives then too.
     uncleared_ = nullptr;

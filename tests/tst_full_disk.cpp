@@ -44,8 +44,9 @@ public:
     QString Path() const { return disk_.path() + "/" + name_; }
     // What the disk holds besides the filler: the earlier file alone, or nothing else.
     QStringList Names() const {
-        QStringList names = QDir(disk_.path()).entryList(QDir::AllEntries | QDir::Hidden |
-                                                         QDir::System | QDir::NoDotAndDotDot);
+        QStringList names =
+            QDir(disk_.path())
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
         names.removeAll("filler");
         return names;
     }
@@ -74,7 +75,7 @@ private slots:
 };
 
 void TestFullDisk::sheetCommand_data() {
-    QTest::addColumn<QString>("name");       // the earlier file on the full disk
+    QTest::addColumn<QString>("name");        // the earlier file on the full disk
     QTest::addColumn<QStringList>("options"); // FILE stands for its path
     QTest::addColumn<bool>("printing");       // through the print service; the log is the file
     QTest::newRow("PDF") << "keep.pdf" << QStringList{"--output", "FILE"} << false;

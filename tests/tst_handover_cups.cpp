@@ -249,6 +249,7 @@ void TestHandOverCups::signalDuringTheHandOver_data() {
     QTest::newRow("SIGTERM") << SIGTERM;
     QTest::newRow("SIGINT") << SIGINT;
     QTest::newRow("SIGHUP") << SIGHUP;
+    QTest::newRow("SIGQUIT") << SIGQUIT;
 }
 
 // The sheet command signalled once its job exists: it cancels that job and ends by the

@@ -54,8 +54,9 @@ public:
     }
     // Every busy queue has a job of its own.
     bool AllBusy() const {
-        return std::all_of(busyQueues.begin(), busyQueues.end(),
-                           [](const QString& queue) { return print_service::ActiveJobs(queue) > 0; });
+        return std::all_of(busyQueues.begin(), busyQueues.end(), [](const QString& queue) {
+            return print_service::ActiveJobs(queue) > 0;
+        });
     }
     ~BusyQueues() {
         stop_ = true;

@@ -61,7 +61,7 @@ struct Link {
     };
     std::deque<Held> held;
     bool serviceSpoke = true;
-    std::string request; // the start of the request the client is sending
+    std::string request;      // the start of the request the client is sending
     bool withholding = false; // a withheld request began: nothing more passes
 
     // Notes what the client sent; true when it belongs to a request that is withheld.

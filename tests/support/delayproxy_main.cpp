@@ -25,8 +25,8 @@ int main(int argc, char* argv[]) {
     constexpr int checkMs = 20;
     for (pollfd input{STDIN_FILENO, POLLIN, 0}; poll(&input, 1, checkMs) == 0;) {
         QFile delay(QString::fromLocal8Bit(argv[2]));
-        const QList<QByteArray> words =
-            delay.open(QIODevice::ReadOnly) ? delay.readAll().simplified().split(' ')
+        const QList<QByteArray> words = delay.open(QIODevice::ReadOnly)
+                                            ? delay.readAll().simplified().split(' ')
                                             : QList<QByteArray>();
         proxy.SetDelayMs(words.value(0).toInt());
         proxy.Withhold(words.value(1).toInt());

@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr int heldSignals[] = {SIGTERM, SIGINT, SIGHUP};
+constexpr int heldSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
 
 volatile std::sig_atomic_t arrived = 0;
 int depth = 0;

@@ -1,6 +1,6 @@
 #pragma once
 
-// While one lives, SIGTERM, SIGINT and SIGHUP do not end the program at once: the first
+// While one lives, SIGTERM, SIGINT, SIGHUP and SIGQUIT do not end the program at once: the first
 // that arrives is noted, so that a job handed to the print service can cancel what it
 // has started there, and is raised again, with the dispositions as they were before,
 // when the last of them ends. Made and ended on the main thread.

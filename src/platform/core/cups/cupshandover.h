@@ -35,7 +35,7 @@ public:
     explicit CupsHandOver(HandOverOrder order);
     // Returns once the service holds the page. Throws EPrinter when it does not, when
     // the service stays silent for the time limit, or when keepGoing answers false or
-    // SIGTERM, SIGINT or SIGHUP arrives ("Printing aborted"). Returns the job's id.
+    // SIGTERM, SIGINT, SIGHUP or SIGQUIT arrives ("Printing aborted"). Returns the job's id.
     int Run(const std::function<bool()>& keepGoing);
 
     // The steps of a hand-over, for tests that make the service fail at one of them.
