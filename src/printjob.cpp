@@ -70,4 +70,8 @@ void PrintCookieSheet(std::int16_t widthPosition, std::int16_t lengthPosition,
                    [&log] { log.Add("Finished drawing a column to printer."); });
     log.Add("Printing done.");
     Beside(printer.WhileWaiting()).Run([&log] { log.SaveToFile(PrintLogPath()); });
+    // The page may have gone to the service: its log is written, and the user is told
+    // that nobody can say whether it printed.
+    if (!printer.LastUnsettled().empty())
+        throw EPrinter(printer.LastUnsettled());
 }

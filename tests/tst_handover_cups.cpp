@@ -124,21 +124,30 @@ void TestHandOverCups::cleanup() {
 void TestHandOverCups::lostAnswer_data() {
     QTest::addColumn<int>("step");
     QTest::addColumn<int>("afterMs");
+    QTest::addColumn<bool>("forget"); // the restarted scheduler has lost its jobs
     using Step = CupsHandOver::Step;
-    QTest::newRow("once the job exists") << int(Step::JobCreated) << 0;
-    QTest::newRow("once the document started") << int(Step::DocumentStarted) << 0;
-    QTest::newRow("at the last byte") << int(Step::DataSent) << 0;
-    QTest::newRow("5 ms after the last byte") << int(Step::DataSent) << 5;
-    QTest::newRow("20 ms after the last byte") << int(Step::DataSent) << 20;
-    QTest::newRow("50 ms after the last byte") << int(Step::DataSent) << 50;
-    QTest::newRow("300 ms after the last byte") << int(Step::DataSent) << 300;
+    QTest::newRow("once the job exists") << int(Step::JobCreated) << 0 << false;
+    QTest::newRow("once the document started") << int(Step::DocumentStarted) << 0 << false;
+    QTest::newRow("at the last byte") << int(Step::DataSent) << 0 << false;
+    QTest::newRow("5 ms after the last byte") << int(Step::DataSent) << 5 << false;
+    QTest::newRow("20 ms after the last byte") << int(Step::DataSent) << 20 << false;
+    QTest::newRow("50 ms after the last byte") << int(Step::DataSent) << 50 << false;
+    QTest::newRow("300 ms after the last byte") << int(Step::DataSent) << 300 << false;
+    QTest::newRow("once the job exists, forgotten") << int(Step::JobCreated) << 0 << true;
+    QTest::newRow("at the last byte, forgotten") << int(Step::DataSent) << 0 << true;
+    QTest::newRow("20 ms after the last byte, forgotten") << int(Step::DataSent) << 20 << true;
+    QTest::newRow("50 ms after the last byte, forgotten") << int(Step::DataSent) << 50 << true;
 }
 
 // The scheduler killed at one point of the hand-over and started again while the job
-// waits: the page arrived and the job said so, or no page arrived and it failed.
+// waits: the page arrived and the job said so; or no page arrived and it failed; or the
+// service forgot a job whose whole document it had been sent, and the job says that
+// nobody can tell, with its log written as for a page with the service. Never a refusal
+// for a page that came out.
 void TestHandOverCups::lostAnswer() {
     QFETCH(int, step);
     QFETCH(int, afterMs);
+    QFETCH(bool, forget);
     clearPages();
     home_->writeLog(previousLog);
     std::atomic<bool> killed{false};
@@ -151,7 +160,7 @@ void TestHandOverCups::lostAnswer() {
     bool restarted = false;
     Printer().SetOnAbortCheck([&] {
         if (killed && !restarted)
-            restarted = print_service::Restart();
+            restarted = print_service::Restart(forget);
         return true;
     });
     const QString failure = runJob();
@@ -159,15 +168,26 @@ void TestHandOverCups::lostAnswer() {
     QVERIFY(killed);
     QVERIFY(restarted);
     const int pages = pagesOnceIdle();
+    const QString unsettled = "The print service restarted and no longer knows the job: check "
+                              "the printer before printing again";
     if (failure.isEmpty()) {
         QVERIFY2(newLog(home_->readLog()), home_->readLog().constData());
         QCOMPARE(pages, 1);
+    } else if (failure == unsettled) {
+        QVERIFY2(step == int(CupsHandOver::Step::DataSent), qPrintable(failure));
+        QVERIFY2(newLog(home_->readLog()), home_->readLog().constData());
+        QVERIFY(pages <= 1);
     } else {
         QVERIFY2(failure.startsWith("The print service did not take the document: "),
                  qPrintable(failure));
         QCOMPARE(home_->readLog(), previousLog);
         QCOMPARE(pages, 0);
     }
+    // The words of the answer given, never a status left from another request.
+    for (const char* stale : {"successful-ok", "Success."})
+        QVERIFY2(!failure.contains(stale), qPrintable(failure));
+    if (forget && step == int(CupsHandOver::Step::DataSent))
+        QCOMPARE(failure, unsettled);
     QCOMPARE(print_service::ActiveJobs(print_service::printerName), 0);
 
     // The next Print adds one page, and only one.

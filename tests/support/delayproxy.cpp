@@ -169,7 +169,7 @@ void DelayProxy::serve() {
                     link.held.back().bytes.append(buffer, std::size_t(n));
                 }
             }
-            if (open && fds[i + 1].revents) {
+            if (open && link.service >= 0 && fds[i + 1].revents) {
                 const ssize_t n = read(link.service, buffer, sizeof buffer);
                 open = n > 0 && writeAll(link.client, buffer, std::size_t(n));
                 link.serviceSpoke = true;

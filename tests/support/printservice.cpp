@@ -154,9 +154,16 @@ bool Thaw() {
     return signal("-CONT");
 }
 
-bool Restart() {
-    return run(script(), {"stop", folder(WithPdfPrinter)}, WithPdfPrinter) &&
-           run(script(), {"start", folder(WithPdfPrinter)}, WithPdfPrinter);
+bool Restart(bool forgetJobs) {
+    if (!run(script(), {"stop", folder(WithPdfPrinter)}, WithPdfPrinter))
+        return false;
+    if (forgetJobs) {
+        QDir spool(folder(WithPdfPrinter) + "/spool");
+        for (const QString& name : spool.entryList({"c*", "d*"}, QDir::Files))
+            spool.remove(name);
+        QFile::remove(folder(WithPdfPrinter) + "/cache/job.cache");
+    }
+    return run(script(), {"start", folder(WithPdfPrinter)}, WithPdfPrinter);
 }
 
 QString OutputFolder() {

@@ -46,9 +46,10 @@ QStringList SpooledDocuments();
 // StartQueue lets them print.
 bool StopQueue(const QString& queue);
 bool StartQueue(const QString& queue);
-// Kills the scheduler with its PDF printer at once, as a crash does; Restart brings it back.
+// Kills the scheduler with its PDF printer at once, as a crash does; Restart brings it back,
+// with its jobs, or having lost every trace of them (a crash before it wrote them down).
 bool Kill();
-bool Restart();
+bool Restart(bool forgetJobs = false);
 // Freezes the scheduler with its PDF printer (SIGSTOP), as a hung service; Thaw resumes it.
 bool Freeze();
 bool Thaw();

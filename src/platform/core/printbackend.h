@@ -43,6 +43,8 @@ public:
     virtual void Abandon() = 0;
     // The job's name at the service once it is finished ("Office-7"); empty for a file.
     virtual std::string JobName() const { return {}; }
+    // Once finished: empty, or why the service cannot tell whether the page printed.
+    virtual std::string Unsettled() const { return {}; }
 };
 
 // The printing service under the printer object.

@@ -236,8 +236,10 @@ void TPrinter::EndDoc() {
         ~Close() { document.reset(); }
     } close{document_};
     lastJob_.clear();
+    lastUnsettled_.clear();
     document_->Finish(keepGoing_ ? keepGoing_ : [] { return true; });
     lastJob_ = document_->JobName();
+    lastUnsettled_ = document_->Unsettled();
 }
 
 void TPrinter::Abort() {

@@ -71,6 +71,8 @@ public:
     std::vector<std::string> Papers();
     // The service's name for the last document EndDoc handed over ("Office-7").
     const std::string& LastJob() const { return lastJob_; }
+    // Empty, or why the service cannot tell whether that document printed.
+    const std::string& LastUnsettled() const { return lastUnsettled_; }
     // Called while a document is handed to the service; answers whether to go on.
     void SetOnAbortCheck(std::function<bool()> keepGoing) { keepGoing_ = std::move(keepGoing); }
     // Called every few milliseconds while a job waits: for the service to answer about
@@ -116,6 +118,7 @@ private:
     std::function<bool()> keepGoing_;
     std::function<void()> whileWaiting_;
     std::string lastJob_;
+    std::string lastUnsettled_;
     int readings_ = 0;    // the OneReadings alive
     bool asking_ = false; // a request to the service is under way
     bool jobUnderWay_ = false;

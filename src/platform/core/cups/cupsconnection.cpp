@@ -61,12 +61,19 @@ std::string UnreachableReason() {
     return "The print service at " + where + " cannot be reached: " + std::strerror(reason);
 }
 
+std::string LastErrorText() {
+    const char* text = cupsLastErrorString();
+    const std::string words = text && *text ? text : ippErrorString(cupsLastError());
+    if (words == std::strerror(0) || words == ippErrorString(IPP_STATUS_OK))
+        return "the print service ended the connection without an answer";
+    return words;
+}
+
 void ThrowIfRequestFailed() {
     const ipp_status_t status = cupsLastError();
     if (status <= IPP_STATUS_OK_EVENTS_COMPLETE || status == IPP_STATUS_ERROR_NOT_FOUND)
         return;
-    const char* text = cupsLastErrorString();
-    std::string description = text && *text ? text : ippErrorString(status);
+    std::string description = LastErrorText();
     if (status == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE) {
         const std::string reason = UnreachableReason();
         if (!reason.empty())

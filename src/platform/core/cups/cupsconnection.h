@@ -66,6 +66,11 @@ struct CupsThreadSettings {
 // Why the print service cannot be reached, where it was looked for; empty when it can.
 std::string UnreachableReason();
 
+// The words of libcups's last status. Where libcups took them from a system call that
+// had not failed ("Success") or from a status of success although the request failed
+// ("successful-ok"), the connection ended without an answer, and that is said instead.
+std::string LastErrorText();
+
 // Throws EOSError with the service's words, or why it cannot be reached, when the last
 // request failed for another reason than that what it asked for does not exist.
 void ThrowIfRequestFailed();

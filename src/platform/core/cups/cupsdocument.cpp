@@ -35,5 +35,7 @@ void CupsDocument::Finish(const std::function<bool()>& keepGoing) {
     if (SignalArrived() || !keepGoing())
         throw EPrinter("Printing aborted");
     const std::string queue = order.queue;
-    jobName_ = queue + "-" + std::to_string(CupsHandOver(std::move(order)).Run(keepGoing));
+    CupsHandOver handOver(std::move(order));
+    jobName_ = queue + "-" + std::to_string(handOver.Run(keepGoing));
+    unsettled_ = handOver.Unsettled();
 }

@@ -17,6 +17,7 @@ public:
     void Finish(const std::function<bool()>& keepGoing) override;
     void Abandon() override {}
     std::string JobName() const override { return jobName_; }
+    std::string Unsettled() const override { return unsettled_; }
 
 private:
     CupsDocument(const DeviceContext& dc, const std::string& title);
@@ -25,4 +26,5 @@ private:
     std::string title_;
     PdfPage page_;
     std::string jobName_;
+    std::string unsettled_;
 };

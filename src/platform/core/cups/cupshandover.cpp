@@ -49,11 +49,6 @@ void abandon(const std::string& queue, int job) {
 }
 
 // libcups overwrites its last error with every request: read it before any clean-up.
-std::string lastError() {
-    const char* text = cupsLastErrorString();
-    return text && *text ? text : ippErrorString(cupsLastError());
-}
-
 // Where libcups asks for a password when nobody else does.
 bool hasTerminal() {
     const int tty = open("/dev/tty", O_RDWR | O_CLOEXEC);
@@ -236,7 +231,7 @@ void CupsHandOver::work() {
         cancelAbandoned(connection);
         job = createJob(order_);
         if (job == 0) {
-            trouble_ = lastError();
+            trouble_ = LastErrorText();
             connection.ThrowIfTimedOut();
             if (aborted_)
                 aborted();
@@ -265,6 +260,12 @@ void CupsHandOver::work() {
     switch (state) {
     case JobState::Released:
         job_ = job;
+        return;
+    case JobState::Forgotten:
+        // It may have printed before the service forgot it: neither printed nor refused.
+        job_ = job;
+        unsettled_ = "The print service restarted and no longer knows the job: check the "
+                     "printer before printing again";
         return;
     case JobState::Complete:
     case JobState::Incomplete:
@@ -297,7 +298,7 @@ bool CupsHandOver::release(int job, CupsConnection* connection, std::string& why
         ipp_t* answer = cupsDoRequest(http, request, "/jobs/");
         const bool released = answer && ippGetStatusCode(answer) <= IPP_STATUS_OK_EVENTS_COMPLETE;
         if (!released)
-            why = lastError();
+            why = LastErrorText();
         ippDelete(answer);
         return released;
     } catch (const EOSError& unreachable) {
@@ -324,7 +325,7 @@ void CupsHandOver::send(CupsConnection& connection, int job) {
     const char* queue = order_.queue.c_str();
     if (cupsStartDocument(http, queue, job, order_.title.c_str(), CUPS_FORMAT_PDF, 1) !=
         HTTP_STATUS_CONTINUE) {
-        trouble_ = lastError();
+        trouble_ = LastErrorText();
         return;
     }
     reached(Step::DocumentStarted);
@@ -335,13 +336,19 @@ void CupsHandOver::send(CupsConnection& connection, int job) {
         const qsizetype n = std::min(chunkBytes, pdf.size() - sent);
         if (cupsWriteRequestData(http, pdf.constData() + sent, size_t(n)) != HTTP_STATUS_CONTINUE) {
             // The service's answer, where it gave one, says why better than the write.
-            trouble_ = lastError();
+            trouble_ = LastErrorText();
             if (cupsFinishDocument(http, queue) > IPP_STATUS_OK_EVENTS_COMPLETE &&
                 cupsLastError() < IPP_STATUS_ERROR_INTERNAL)
-                trouble_ = lastError();
+                trouble_ = LastErrorText();
             return;
         }
     }
+    // libcups buffers what it is given: the document is sent once the buffer is.
+    if (httpFlushWrite(http) < 0) {
+        trouble_ = "the connection broke while the document was sent";
+        return;
+    }
+    sentWhole_ = true;
     reached(Step::DataSent);
     // An answer read from the service, not a status libcups kept from an earlier request
     // when the connection broke.
@@ -349,7 +356,7 @@ void CupsHandOver::send(CupsConnection& connection, int job) {
     ipp_t* answer = cupsGetResponse(http, resource.c_str());
     accepted_ = answer && ippGetStatusCode(answer) <= IPP_STATUS_OK_EVENTS_COMPLETE;
     if (!accepted_)
-        trouble_ = lastError();
+        trouble_ = LastErrorText();
     ippDelete(answer);
 }
 
@@ -381,9 +388,10 @@ CupsHandOver::JobState CupsHandOver::stateOnceAnswered(int job, std::string& why
             }
             ippDelete(response);
             if (cupsLastError() < IPP_STATUS_ERROR_INTERNAL) {
-                why = cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND ? "the job is not known"
-                                                                    : lastError();
-                return JobState::Gone;
+                if (cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND)
+                    return why = LastErrorText(), JobState::Gone;
+                why = "the job is not known";
+                return sentWhole_ ? JobState::Forgotten : JobState::Gone;
             }
         } catch (const EOSError&) {
             // Not running at the moment: it may be on its way back.

@@ -37,6 +37,10 @@ public:
     // the service stays silent for the time limit, or when keepGoing answers false or
     // SIGTERM, SIGINT, SIGHUP or SIGQUIT arrives ("Printing aborted"). Returns the job's id.
     int Run(const std::function<bool()>& keepGoing);
+    // Empty once Run has returned, unless the service can no longer tell whether the page
+    // printed (it restarted and forgot the job after the whole document had been sent):
+    // then what to tell the user.
+    const std::string& Unsettled() const { return unsettled_; }
 
     // The steps of a hand-over, for tests that make the service fail at one of them.
     // The hook runs on the hand-over's thread.
@@ -45,7 +49,8 @@ public:
 
 private:
     // Released: the service prints it; Complete: it holds the whole document for us.
-    enum class JobState { Released, Complete, Incomplete, Gone, NoAnswer };
+    // Forgotten: not known to the service although it had been sent the whole document.
+    enum class JobState { Released, Complete, Incomplete, Gone, Forgotten, NoAnswer };
 
     void work();
     void send(CupsConnection& connection, int job);
@@ -63,9 +68,11 @@ private:
     std::atomic<bool> aborted_{false};
     std::mutex activeLock_;
     CupsConnection* active_ = nullptr;
-    std::string trouble_;   // the first failure's words, read before any clean-up
-    bool accepted_ = false; // the service answered the document with success
+    std::string trouble_;    // the first failure's words, read before any clean-up
+    bool accepted_ = false;  // the service answered the document with success
+    bool sentWhole_ = false; // every byte of the document was sent
     int job_ = 0;
+    std::string unsettled_;
 
     // A password question from the hand-over's thread, answered on the calling thread.
     struct Question {
