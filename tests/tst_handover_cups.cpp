@@ -190,11 +190,13 @@ void TestHandOverCups::lostAnswer() {
         QCOMPARE(failure, unsettled);
     QCOMPARE(print_service::ActiveJobs(print_service::printerName), 0);
 
-    // The next Print adds one page, and only one.
+    // The next Print adds one page, and only one. The pages so far go first: a scheduler
+    // that lost its jobs numbers them afresh, and the PDF printer names files after them.
     Printer().SetOnAbortCheck({});
     print_service::InstallCupsPrinter(print_service::WithPdfPrinter);
+    clearPages();
     QCOMPARE(runJob(), QString());
-    QCOMPARE(pagesOnceIdle(), pages + 1);
+    QCOMPARE(pagesOnceIdle(), 1);
 }
 
 void TestHandOverCups::slowService_data() {
