@@ -29,7 +29,8 @@ const std::string& tagKind(int index) {
 
 } // namespace
 
-void PrintSheetPage(TPrinter& printer, const SheetPage& page, const TNotifyEvent& onColumnDone) {
+void PrintSheetPage(TPrinter& printer, const SheetPage& page, const TNotifyEvent& onColumnDone,
+                    std::function<void()> onGoneAtExit) {
     printer.BeginDoc();
     try {
         DrawCookieSheet(printer.Canvas(), page.cookie.W, page.cookie.L, page.area.width,
@@ -39,6 +40,12 @@ void PrintSheetPage(TPrinter& printer, const SheetPage& page, const TNotifyEvent
         printer.Abort();
         throw;
     }
+    struct AtExit {
+        explicit AtExit(std::function<void()> hook) { Beside::SetAtExitAfterWork(std::move(hook)); }
+        ~AtExit() { Beside::SetAtExitAfterWork({}); }
+        AtExit(const AtExit&) = delete;
+        AtExit& operator=(const AtExit&) = delete;
+    } const atExit(std::move(onGoneAtExit));
     printer.EndDoc();
 }
 
@@ -66,8 +73,16 @@ void PrintCookieSheet(std::int16_t widthPosition, std::int16_t lengthPosition,
     // A signal ends the program only once the page is either with the service, with its
     // log written, or not started there at all.
     const SignalsHeldBack held;
-    PrintSheetPage(printer, {dots, PrtPageDots(), printTabs},
-                   [&log] { log.Add("Finished drawing a column to printer."); });
+    // Should the program end while the page is handed over (its display gone), the
+    // hand-over is given up and its job cancelled; a page that went by then has its log.
+    PrintSheetPage(
+        printer, {dots, PrtPageDots(), printTabs},
+        [&log] { log.Add("Finished drawing a column to printer."); },
+        [&log] {
+            TStringList done = log;
+            done.Add("Printing done.");
+            done.SaveToFile(PrintLogPath());
+        });
     log.Add("Printing done.");
     Beside(printer.WhileWaiting()).Run([&log] { log.SaveToFile(PrintLogPath()); });
     // The page may have gone to the service: its log is written, and the user is told

@@ -4,6 +4,7 @@
 #include "prt.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,9 +26,10 @@ struct SheetPage {
 
 // The page on the printer's current output, printer or file: a document begun, the
 // sheet drawn into it and handed over. On any failure the document is abandoned and
-// nothing of it reaches the output. onColumnDone follows each column.
-void PrintSheetPage(TPrinter& printer, const SheetPage& page,
-                    const TNotifyEvent& onColumnDone = {});
+// nothing of it reaches the output. onColumnDone follows each column; onGoneAtExit runs
+// should the process end during the hand-over once the page has gone.
+void PrintSheetPage(TPrinter& printer, const SheetPage& page, const TNotifyEvent& onColumnDone = {},
+                    std::function<void()> onGoneAtExit = {});
 
 // One print job: the metrics read afresh, one page of templates on the current
 // printer, and the log of it saved at PrintLogPath(). The count and size texts

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # The X server goes away under the program: as its window appears, while it waits,
-# while it prints, alone or together with a SIGTERM to the program. Every such end is an exit
-# (status 1, as Qt ends a program that lost its display, or 143 for the SIGTERM),
-# never a crash, and leaves no temporary file.
-#   e2e-x-gone.sh LANTERNFOLD
+# while it prints, while a slow service takes the page, alone or together with a SIGTERM
+# to the program. Every such end is an exit (status 1, as Qt ends a program that lost its
+# display, or 143 for the SIGTERM), never a crash, and leaves no temporary file, no job
+# at the service, and a whole log: the earlier one, or the new one where the page went.
+#   e2e-x-gone.sh LANTERNFOLD DELAYPROXY
 set -uo pipefail
 exe=$1
+delayproxy=$2
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../scripts/xvfb-session.sh"
 
@@ -15,9 +17,20 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 command -v Xvfb >/dev/null && command -v xdotool >/dev/null || skip "Xvfb or xdotool is not installed"
 
 work=$(mktemp -d)
-trap 'session_stop; rm -rf "$work"' EXIT
+# The proxy first: session_stop waits for every child, and the proxy ends with its input.
+stop_all() {
+    [ -n "${PROXY_PID:-}" ] && { exec {PROXY[1]}>&-; wait "$PROXY_PID" 2>/dev/null; }
+    session_stop
+    rm -rf "$work"
+}
+trap stop_all EXIT
 export XVFB_LOG=$work/xvfb.log
-export HOME=$work CUPS_SERVER=$LANTERNFOLD_PRINT_SERVICE/pdf/cups.sock
+scheduler=$LANTERNFOLD_PRINT_SERVICE/pdf/cups.sock
+echo 0 >"$work/delay"
+coproc PROXY { "$delayproxy" "$scheduler" "$work/delay"; }
+read -r socket <&"${PROXY[0]}" || fail "the delaying proxy did not start"
+export HOME=$work CUPS_SERVER=$socket
+log=$HOME/_~PrtCookies.Txt
 # The program's temporary files (libcups's downloads) go there, so that one left
 # behind by an end mid-download shows.
 temporary=$work/tmp
@@ -25,16 +38,21 @@ mkdir "$temporary"
 unset QT_QPA_PLATFORM
 
 tries=0
-for moment in waiting printing; do
+# The hand-over's moments come with every answer taking 0.5 s.
+delays_of() { [ "$1" = "handing over" ] && echo 0.7 1.0 1.6 2.2 || echo 0 0.05 0.3 0.7; }
+for moment in waiting printing "handing over"; do
     for with_term in no yes; do
-        for delay in 0 0.05 0.3 0.7; do
+        for delay in $(delays_of "$moment"); do
+            printf 'the previous log\r\n' >"$log"
+            echo 0 >"$work/delay"
             xvfb_start || fail "no X server"
             TMPDIR=$temporary "$exe" >"$work/program.log" 2>&1 &
             APP_PID=$!
             window=$(find_window)
             [ -n "$window" ] || fail "the window did not appear ($moment, SIGTERM too: $with_term, after $delay s); $(xvfb_report)
 $(cat "$work/program.log")"
-            [ "$moment" = printing ] && xdotool key --window "$window" Tab space
+            [ "$moment" = "handing over" ] && echo 500 >"$work/delay" && sleep 0.1
+            [ "$moment" != waiting ] && xdotool key --window "$window" Tab space
             sleep "$delay"
             if [ "$with_term" = yes ]; then
                 kill -TERM "$XVFB_PID" "$APP_PID"
@@ -50,8 +68,19 @@ $(cat "$work/program.log")"
             *) fail "X gone while $moment (SIGTERM too: $with_term, after $delay s): status $status
 $(cat "$work/program.log")" ;;
             esac
+            case=" while $moment (SIGTERM too: $with_term, after $delay s)"
             left=$(find "$temporary" -type f)
-            [ -z "$left" ] || fail "X gone while $moment (SIGTERM too: $with_term, after $delay s) left $left"
+            [ -z "$left" ] || fail "X gone$case left $left"
+            # A page that went prints and is done; a job left held stays.
+            for _ in $(seq 1 600); do
+                jobs=$(CUPS_SERVER=$scheduler lpstat -o LanternfoldPDF)
+                [ -z "$jobs" ] && break
+                sleep 0.1
+            done
+            [ -z "$jobs" ] || fail "X gone$case left jobs at the service: $jobs"
+            said=$(tr -d '\r' <"$log")
+            [ "$said" = "the previous log" ] || [ "${said##*$'\n'}" = "Printing done." ] ||
+                fail "X gone$case left the log $(cat -A "$log")"
             tries=$((tries + 1))
         done
     done

@@ -18,8 +18,8 @@ service="$(dirname "$0")/../scripts/print-service.sh"
 ours() {
     local pid=$1
     [ "$pid" -ne $$ ] && [ "$pid" -ne "$PPID" ] || return 1
-    tr '\0' '\n' <"/proc/$pid/cmdline" 2>/dev/null | grep -qF "$root/" && return 0
-    tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qF "$root/"
+    { tr '\0' '\n' <"/proc/$pid/cmdline"; } 2>/dev/null | grep -qF "$root/" && return 0
+    { tr '\0' '\n' <"/proc/$pid/environ"; } 2>/dev/null | grep -qF "$root/"
 }
 
 for _ in 1 2; do

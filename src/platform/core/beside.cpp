@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <exception>
 #include <mutex>
 #include <thread>
@@ -10,8 +11,46 @@ namespace {
 
 // How often the calling thread has its turn while it waits: a click waits no longer.
 constexpr std::chrono::milliseconds turnInterval(5);
+// How long an exit waits for interrupted work: past any cancel's own limit.
+constexpr std::chrono::seconds exitWait(15);
+
+// A Run that is waiting, as an exit during one of its turns finds it.
+struct Waiting {
+    const std::function<void()>& interrupt;
+    std::mutex& doneLock;
+    std::condition_variable& doneChanged;
+    const bool& done;
+    const std::exception_ptr& failure;
+    Waiting* outer;
+};
+
+Waiting* innermost = nullptr;
+std::function<void()>& atExitHook() {
+    static std::function<void()> hook;
+    return hook;
+}
+
+void settleAtExit() {
+    Waiting* waiting = innermost;
+    if (!waiting)
+        return;
+    innermost = nullptr;
+    if (waiting->interrupt)
+        waiting->interrupt();
+    std::unique_lock<std::mutex> lock(waiting->doneLock);
+    if (!waiting->doneChanged.wait_for(lock, exitWait, [&] { return waiting->done; }) ||
+        waiting->failure)
+        return;
+    lock.unlock();
+    if (const std::function<void()> hook = std::move(atExitHook()))
+        hook();
+}
 
 } // namespace
+
+void Beside::SetAtExitAfterWork(std::function<void()> hook) {
+    atExitHook() = std::move(hook);
+}
 
 void Beside::Run(const std::function<void()>& work) const {
     if (!turn_) {
@@ -42,6 +81,14 @@ void Beside::Run(const std::function<void()>& work) const {
             worker.join();
         }
     } join{worker, interrupt_};
+    static const bool settling = std::atexit(settleAtExit) == 0;
+    (void)settling;
+    Waiting waiting{interrupt_, doneLock, doneChanged, done, failure, innermost};
+    innermost = &waiting;
+    struct Leave {
+        Waiting& waiting;
+        ~Leave() { innermost = waiting.outer; }
+    } leave{waiting};
     std::unique_lock<std::mutex> lock(doneLock);
     while (!done) {
         lock.unlock();

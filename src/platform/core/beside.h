@@ -17,6 +17,12 @@ public:
     // Returns once work has ended, with its failure rethrown.
     void Run(const std::function<void()>& work) const;
 
+    // Should the process end (exit) during a turn (Qt and Xlib end a program whose
+    // display is gone from inside its event handling), the work is interrupted and
+    // waited for before the process goes; then the hook set here runs, where the work
+    // ended without failure. Set on the waiting thread; empty sets none.
+    static void SetAtExitAfterWork(std::function<void()> hook);
+
 private:
     std::function<void()> turn_;
     std::function<void()> interrupt_;
