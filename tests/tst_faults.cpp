@@ -258,6 +258,9 @@ void TestFaults::fault() {
         QCOMPARE(failure, QString());
     else
         QVERIFY2(failure.contains(QRegularExpression(message)), qPrintable(failure));
+    // The words of the answer to that request, never a status or errno left from another.
+    for (const char* stale : {"successful-ok", "Success."})
+        QVERIFY2(!failure.contains(stale), qPrintable(failure));
 
     // The earlier log whole, a new one whole, or none at all.
     const QByteArray written = home_->readLog();

@@ -61,11 +61,17 @@ std::string UnreachableReason() {
     return "The print service at " + where + " cannot be reached: " + std::strerror(reason);
 }
 
-std::string LastErrorText() {
+std::string LastErrorText(http_t* http) {
+    constexpr char noAnswer[] = "the print service ended the connection without an answer";
+    const ipp_status_t status = cupsLastError();
+    if (http && (status <= IPP_STATUS_OK_EVENTS_COMPLETE || status == IPP_STATUS_ERROR_INTERNAL)) {
+        const int error = httpError(http);
+        return error != 0 ? std::strerror(error) : noAnswer;
+    }
     const char* text = cupsLastErrorString();
-    const std::string words = text && *text ? text : ippErrorString(cupsLastError());
+    const std::string words = text && *text ? text : ippErrorString(status);
     if (words == std::strerror(0) || words == ippErrorString(IPP_STATUS_OK))
-        return "the print service ended the connection without an answer";
+        return noAnswer;
     return words;
 }
 

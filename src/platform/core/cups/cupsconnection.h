@@ -69,7 +69,9 @@ std::string UnreachableReason();
 // The words of libcups's last status. Where libcups took them from a system call that
 // had not failed ("Success") or from a status of success although the request failed
 // ("successful-ok"), the connection ended without an answer, and that is said instead.
-std::string LastErrorText();
+// With the request's connection, a failure of libcups's own (no answer read) is told by
+// that connection's system error, never by whatever errno or status was left before.
+std::string LastErrorText(http_t* http = nullptr);
 
 // Throws EOSError with the service's words, or why it cannot be reached, when the last
 // request failed for another reason than that what it asked for does not exist.

@@ -231,7 +231,7 @@ void CupsHandOver::work() {
         cancelAbandoned(connection);
         job = createJob(order_);
         if (job == 0) {
-            trouble_ = LastErrorText();
+            trouble_ = LastErrorText(connection.Http());
             connection.ThrowIfTimedOut();
             if (aborted_)
                 aborted();
@@ -325,7 +325,7 @@ void CupsHandOver::send(CupsConnection& connection, int job) {
     const char* queue = order_.queue.c_str();
     if (cupsStartDocument(http, queue, job, order_.title.c_str(), CUPS_FORMAT_PDF, 1) !=
         HTTP_STATUS_CONTINUE) {
-        trouble_ = LastErrorText();
+        trouble_ = LastErrorText(http);
         return;
     }
     reached(Step::DocumentStarted);
@@ -336,10 +336,10 @@ void CupsHandOver::send(CupsConnection& connection, int job) {
         const qsizetype n = std::min(chunkBytes, pdf.size() - sent);
         if (cupsWriteRequestData(http, pdf.constData() + sent, size_t(n)) != HTTP_STATUS_CONTINUE) {
             // The service's answer, where it gave one, says why better than the write.
-            trouble_ = LastErrorText();
+            trouble_ = LastErrorText(http);
             if (cupsFinishDocument(http, queue) > IPP_STATUS_OK_EVENTS_COMPLETE &&
                 cupsLastError() < IPP_STATUS_ERROR_INTERNAL)
-                trouble_ = LastErrorText();
+                trouble_ = LastErrorText(http);
             return;
         }
     }
@@ -356,7 +356,7 @@ void CupsHandOver::send(CupsConnection& connection, int job) {
     ipp_t* answer = cupsGetResponse(http, resource.c_str());
     accepted_ = answer && ippGetStatusCode(answer) <= IPP_STATUS_OK_EVENTS_COMPLETE;
     if (!accepted_)
-        trouble_ = LastErrorText();
+        trouble_ = LastErrorText(http);
     ippDelete(answer);
 }
 
