@@ -212,15 +212,21 @@ void TestFaults::fault_data() {
                         bool silent = false) {
         QTest::newRow(fault) << QString(message) << int(log) << pages << silent;
     };
-    const char* refused = "^The print service did not take the document: .+";
-    const char* unreachable = "^Win32 Error\\.  Code: 1282\\.\\nThe print service at \\S+ "
-                              "cannot be reached: .+";
+    // The system's or the service's own words for that fault, word for word.
+    const auto unreachable = [](const char* why) {
+        return "^Win32 Error\\.  Code: 1282\\.\\nThe print service at \\S+ cannot be reached: " +
+               QByteArray(why) + "$";
+    };
     row("no printer", "^There is no default printer currently selected$", Log::Earlier, 0);
-    row("service not running at start", unreachable, Log::Earlier, 0);
-    row("service stopped before Print", unreachable, Log::Earlier, 0);
+    // No socket at all, and a socket that nobody listens on any more.
+    row("service not running at start", unreachable("No such file or directory"), Log::Earlier, 0);
+    row("service stopped before Print", unreachable("Connection refused"), Log::Earlier, 0);
     row("queue deleted before Print", "^Printer selected is not valid$", Log::Earlier, 0);
     row("queue disabled", "", Log::New, 0);
-    row("queue rejecting jobs", refused, Log::Earlier, 0);
+    row("queue rejecting jobs",
+        "^The print service did not take the document: Destination \"LanternfoldPDF\" is not "
+        "accepting jobs\\.$",
+        Log::Earlier, 0);
     const QString frozen =
         "^" + QRegularExpression::escape(NoAnswerMessage(ShortLimits::readSeconds)) + "$";
     row("scheduler frozen before Print", qPrintable(frozen), Log::Earlier, 0, true);
