@@ -23,12 +23,19 @@ stop_all() {
     fi
 }
 
-# The user and its known password live only as long as the scheduler that asks for it.
+# The user and its known password live only as long as a scheduler that asks for it:
+# made with the first, removed with the last, under a lock that every build tree's
+# suite shares.
+user_lock=/run/lock/lanternfold-auth-user.lock
+[ -d /run/lock ] || user_lock=/tmp/lanternfold-auth-user.lock
 remove_user() {
     (
         flock 9
+        for pidfile in /tmp/lanternfold-print-*/*/auth/cupsd.pid; do
+            [ -f "$pidfile" ] && kill -0 "$(cat "$pidfile")" 2>/dev/null && exit 0
+        done
         ! id lanternfold-auth >/dev/null 2>&1 || userdel lanternfold-auth
-    ) 9>"$(dirname "$dir")/auth-user.lock"
+    ) 9>"$user_lock"
 }
 
 # A port from the folder's name, so that the fixtures of one suite and of two build trees
@@ -45,15 +52,14 @@ free_port() {
 start_auth() {
     local port
     port=$(free_port)
-    # Fixtures start side by side: one at a time makes the user and sets its password.
     (
         flock 9
         if ! id lanternfold-auth >/dev/null 2>&1; then
             useradd -M -s /usr/sbin/nologin lanternfold-auth || exit 1
         fi
-        echo 'lanternfold-auth:Cookie-Pass-1' | chpasswd
-    ) 9>"$(dirname "$dir")/auth-user.lock" || return 1
-    "$service" start "$dir/auth" --auth "$port" --name LanternfoldAuth || return 1
+        echo 'lanternfold-auth:Cookie-Pass-1' | chpasswd || exit 1
+        "$service" start "$dir/auth" --auth "$port" --name LanternfoldAuth
+    ) 9>"$user_lock" || return 1
     echo "$port" >"$dir/auth/port"
 }
 

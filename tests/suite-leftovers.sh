@@ -39,9 +39,9 @@ for _ in 1 2; do
     kill -KILL "${pids[@]}" 2>/dev/null
 done
 
-# The settings of a suite's PDF printer name its output folder DIR/out, under a folder
-# of the suite's schedulers; DIR/cupsd.pid names the scheduler while it runs. Those of
-# `make run` (whose output folder is the checkout's) are never touched.
+# The settings of this suite's PDF printers name their output folder DIR/out, under
+# ROOT; DIR/cupsd.pid names the scheduler while it runs. Another build tree's suite may
+# be running beside this one: its settings, and those of `make run`, are never touched.
 running() {
     [ -f "$1/cupsd.pid" ] && kill -0 "$(cat "$1/cupsd.pid")" 2>/dev/null
 }
@@ -49,18 +49,24 @@ for conf in /etc/cups/cups-pdf-lanternfold-*.conf; do
     [ -f "$conf" ] || continue
     out=$(sed -n 's/^Out //p' "$conf" | head -1)
     case $out in
-    /tmp/lanternfold-print-*/out) running "$(dirname "$out")" || rm -f "$conf" ;;
+    "$root"/*/out) running "$(dirname "$out")" || rm -f "$conf" ;;
     esac
 done
 for pidfile in "$root"/*/*/cupsd.pid; do
     [ -f "$pidfile" ] && "$service" stop "$(dirname "$pidfile")" >/dev/null 2>&1
 done
 
-auth_running=false
-for pidfile in /tmp/lanternfold-print-*/*/auth/cupsd.pid; do
-    running "$(dirname "$pidfile")" && auth_running=true
-done
-if ! $auth_running && id lanternfold-auth >/dev/null 2>&1; then
-    userdel lanternfold-auth 2>/dev/null || echo "suite-leftovers: cannot remove the user lanternfold-auth" >&2
-fi
+# The user goes once no suite's scheduler that asks for a password runs; the fixture
+# makes the user and starts that scheduler under the same lock.
+user_lock=/run/lock/lanternfold-auth-user.lock
+[ -d /run/lock ] || user_lock=/tmp/lanternfold-auth-user.lock
+(
+    flock 9
+    for pidfile in /tmp/lanternfold-print-*/*/auth/cupsd.pid; do
+        running "$(dirname "$pidfile")" && exit 0
+    done
+    if id lanternfold-auth >/dev/null 2>&1; then
+        userdel lanternfold-auth 2>/dev/null || echo "suite-leftovers: cannot remove the user lanternfold-auth" >&2
+    fi
+) 9>"$user_lock"
 exit 0
