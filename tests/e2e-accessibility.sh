@@ -8,6 +8,10 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../scripts/xvfb-session.sh"
 
 skip() { echo "skipped: $*"; exit 0; }
+# Without a printer the window opens behind an error box: the window a screen reader
+# meets is the one with its printer.
+[ -f "$LANTERNFOLD_PRINT_SERVICE/unavailable" ] &&
+    skip "print service unavailable: $(cat "$LANTERNFOLD_PRINT_SERVICE/unavailable")"
 launcher=/usr/libexec/at-spi-bus-launcher
 [ -x "$launcher" ] || skip "at-spi2-core is not installed"
 command -v dbus-run-session >/dev/null || skip "dbus is not installed"
