@@ -4,9 +4,35 @@
 #include "platform/widgets/application.h"
 #include "platform/widgets/dialogs.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <malloc.h>
 
+namespace {
+
+bool set(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value;
+}
+
+// Where Qt would look for a display and none is named, it aborts with advice to reinstall
+// the application: the user is told what is missing instead.
+bool displayNamed(int argc, char* argv[]) {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "-platform") == 0)
+            return true;
+    return set("QT_QPA_PLATFORM") || set("DISPLAY") || set("WAYLAND_DISPLAY");
+}
+
+} // namespace
+
 int main(int argc, char* argv[]) {
+    if (!displayNamed(argc, argv)) {
+        std::fprintf(stderr, "lanternfold: there is no display to open the window on (DISPLAY "
+                             "is not set); lanternfold-sheet prints the sheet without one.\n");
+        return 1;
+    }
     // One heap for all threads: what the helper threads leave behind is kept in the
     // program's heap, not in heaps of their own.
     mallopt(M_ARENA_MAX, 1);
