@@ -386,6 +386,12 @@ void TestSheet::printsOnThePrintersPaper() {
     QVERIFY2(lacking.err.startsWith("lanternfold-sheet: --paper a77: the printer has ") &&
                  lacking.err.contains(", A4, A5, "),
              qPrintable(lacking.err));
+    // The queue's custom size has no size of its own: no paper to print on.
+    const Run custom = sheet({"--paper", "Custom"}, env);
+    QCOMPARE(custom.status, 2);
+    QVERIFY2(custom.err.startsWith("lanternfold-sheet: --paper Custom: the printer has ") &&
+                 !custom.err.contains("Custom, ") && !custom.err.endsWith("Custom\n"),
+             qPrintable(custom.err));
 }
 
 void TestSheet::failedWriteKeepsTheEarlierFile() {

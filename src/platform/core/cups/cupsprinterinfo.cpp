@@ -328,8 +328,10 @@ std::vector<std::string> Papers(const std::string& printer, std::unique_ptr<PpdD
         keep->reset();
     PpdFile ppd;
     if (openPpd(queue, ppd)) {
+        // "Custom" stands for the range of sizes a printer takes, and has none of its own.
         for (int i = 0; i < ppd.ppd->num_sizes; ++i)
-            names.emplace_back(ppd.ppd->sizes[i].name);
+            if (ppd.ppd->sizes[i].width > 0 && ppd.ppd->sizes[i].length > 0)
+                names.emplace_back(ppd.ppd->sizes[i].name);
         if (keep) {
             *keep = std::make_unique<PpdDownload>(queue, ppd.fd);
             ppd.borrowed = true;
@@ -344,8 +346,10 @@ std::vector<std::string> Papers(const std::string& printer, std::unique_ptr<PpdD
     ipp_attribute_t* media =
         info.info ? cupsFindDestSupported(CupsConnection::Current(), named.dest, info.info, "media")
                   : nullptr;
+    // The custom_min_ and custom_max_ entries are the bounds of a range, not papers.
     for (int i = 0; media && i < ippGetCount(media); ++i)
-        if (const char* name = ippGetString(media, i, nullptr))
+        if (const char* name = ippGetString(media, i, nullptr);
+            name && std::strncmp(name, "custom_", 7) != 0)
             names.emplace_back(name);
     connection.ThrowIfTimedOut();
     return names;
