@@ -30,9 +30,13 @@ has_printer() { lpstat -r 2>/dev/null | grep -q 'is running' && lpstat -p 2>/dev
 
 stop_service() { "$here/print-service.sh" stop "$service" >/dev/null 2>&1; }
 
+no_printer=false
 if [ -z "${CUPS_SERVER:-}" ] && ! has_printer; then
     if [ "$(id -u)" -ne 0 ]; then
-        echo "run: the print service has no printer, and its PDF printer stand-in needs root"
+        no_printer=true
+        echo "run: nothing goes to a printer: the print service has none, and its PDF printer" \
+            "stand-in needs root; the window's Print to File (PDF), in 1. Printer Setup, still" \
+            "writes the sheet"
     else
         # The service's folder stays from run to run: its job numbers go on, and the
         # PDF printer, which names its files after them, never overwrites a sheet.
@@ -46,6 +50,13 @@ if [ -z "${CUPS_SERVER:-}" ] && ! has_printer; then
     fi
 fi
 
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && $no_printer; then
+    mkdir -p "$out"
+    sheet="$out/sheet-$(date +%Y%m%d-%H%M%S).pdf"
+    echo "run: the window needs a display; writing the default sheet with lanternfold-sheet instead"
+    run_program "$build/lanternfold-sheet" --output "$sheet" || exit
+    exit 0
+fi
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     echo "run: the window needs a display; printing the default sheet with lanternfold-sheet instead"
     before=$(ls "$out"/*.pdf 2>/dev/null | wc -l)

@@ -112,6 +112,8 @@ private slots:
     void printsOnThePrintersPaper();
     void standardOutput_data();
     void standardOutput();
+    void filePaperFromTheSystem_data();
+    void filePaperFromTheSystem();
 };
 
 void TestSheet::options_data() {
@@ -438,6 +440,59 @@ void TestSheet::standardOutput() {
     QVERIFY(process.readAllStandardOutput().startsWith(start));
     QCOMPARE(process.readAllStandardError(),
              QByteArray("Wrote 6 cookies (2 across, 3 down) to standard output\n"));
+}
+
+void TestSheet::filePaperFromTheSystem_data() {
+    QTest::addColumn<QString>("paperSize"); // PAPERSIZE; empty: unset
+    QTest::addColumn<QString>("paperConf"); // the file PAPERCONF names holds this
+    QTest::addColumn<QString>("lang");
+    QTest::addColumn<QString>("pageSize"); // as pdfinfo gives it
+    const QString a4 = "595.276 x 841.89 pts (A4)";
+    const QString letter = "612 x 792 pts (letter)";
+    QTest::newRow("PAPERSIZE=letter, British locale") << "letter"
+                                                      << "a4"
+                                                      << "en_GB.UTF-8" << letter;
+    QTest::newRow("PAPERSIZE=a4, American locale") << "a4"
+                                                   << ""
+                                                   << "en_US.UTF-8" << a4;
+    QTest::newRow("the paper file, American locale") << ""
+                                                     << "# the system's paper\n\n  a4  \n"
+                                                     << "en_US.UTF-8" << a4;
+    QTest::newRow("neither, American locale") << ""
+                                              << ""
+                                              << "en_US.UTF-8" << letter;
+    QTest::newRow("a paper Qt does not know, British locale") << "quarto-ish"
+                                                              << ""
+                                                              << "en_GB.UTF-8" << a4;
+}
+
+// Without --paper, a file is on the system's paper as libpaper sets it, then the locale's.
+void TestSheet::filePaperFromTheSystem() {
+    QFETCH(QString, paperSize);
+    QFETCH(QString, paperConf);
+    QFETCH(QString, lang);
+    QFETCH(QString, pageSize);
+    const QTemporaryDir folder;
+    QProcessEnvironment env = noDisplay();
+    for (const char* name : {"PAPERSIZE", "PAPERCONF", "LC_ALL", "LC_PAPER", "LC_MEASUREMENT"})
+        env.remove(name);
+    if (!paperSize.isEmpty())
+        env.insert("PAPERSIZE", paperSize);
+    QFile conf(folder.filePath("papersize"));
+    QVERIFY(conf.open(QIODevice::WriteOnly) && conf.write(paperConf.toUtf8()) >= 0);
+    conf.close();
+    env.insert("PAPERCONF", paperConf.isEmpty() ? folder.filePath("none") : conf.fileName());
+    env.insert("LANG", lang);
+    const QString pdf = folder.filePath("sheet.pdf");
+    const Run run = sheet({"--output", pdf}, env);
+    QCOMPARE(run.status, 0);
+    QProcess info;
+    info.start("pdfinfo", {pdf});
+    QVERIFY(info.waitForFinished(30000));
+    const QString text = QString::fromUtf8(info.readAllStandardOutput());
+    QVERIFY2(
+        text.contains(QRegularExpression("Page size:\\s+" + QRegularExpression::escape(pageSize))),
+        qPrintable(text));
 }
 
 QTEST_GUILESS_MAIN(TestSheet)

@@ -8,8 +8,10 @@
 #include "printjob.h"
 #include "prt.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <optional>
 
 namespace {
 
@@ -24,18 +26,46 @@ std::string cookiesText(int count) {
     return std::to_string(count) + (count == 1 ? " cookie" : " cookies");
 }
 
-QPageSize paperOf(const std::string& name) {
-    if (name.empty())
-        return QPageSize(QLocale::system().measurementSystem() == QLocale::ImperialUSSystem
-                             ? QPageSize::Letter
-                             : QPageSize::A4);
-    const QString wanted = QString::fromStdString(name);
+// The paper Qt knows by that key or name ("a4", "Letter"); nullopt where it knows none.
+std::optional<QPageSize> knownPaper(const QString& wanted) {
     for (int id = QPageSize::Letter; id <= QPageSize::LastPageSize; ++id) {
         const auto size = QPageSize::PageSizeId(id);
         if (QPageSize::key(size).compare(wanted, Qt::CaseInsensitive) == 0 ||
             QPageSize::name(size).compare(wanted, Qt::CaseInsensitive) == 0)
             return QPageSize(size);
     }
+    return std::nullopt;
+}
+
+// The system's paper as libpaper finds it: PAPERSIZE, else the first word outside a
+// comment of the file that PAPERCONF names, or of /etc/papersize; empty where none is set.
+QString systemPaperName() {
+    const QString size = qEnvironmentVariable("PAPERSIZE").trimmed();
+    if (!size.isEmpty())
+        return size;
+    const QString named = qEnvironmentVariable("PAPERCONF");
+    QFile file(named.isEmpty() ? QStringLiteral("/etc/papersize") : named);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    while (!file.atEnd()) {
+        const QString line = QString::fromLocal8Bit(file.readLine()).trimmed();
+        if (!line.isEmpty() && !line.startsWith('#'))
+            return line.section(' ', 0, 0, QString::SectionSkipEmpty);
+    }
+    return {};
+}
+
+// A file's paper: the one asked for, else the system's, else the locale's.
+QPageSize paperOf(const std::string& name) {
+    if (name.empty()) {
+        if (const std::optional<QPageSize> system = knownPaper(systemPaperName()))
+            return *system;
+        return QPageSize(QLocale::system().measurementSystem() == QLocale::ImperialUSSystem
+                             ? QPageSize::Letter
+                             : QPageSize::A4);
+    }
+    if (const std::optional<QPageSize> known = knownPaper(QString::fromStdString(name)))
+        return *known;
     throw UsageError("--paper " + name + ": not a paper size Qt knows (for instance a4 or letter)");
 }
 
