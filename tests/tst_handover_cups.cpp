@@ -335,10 +335,9 @@ void TestHandOverCups::jobsSharingAHome() {
     for (int round = 0; round < rounds; ++round) {
         SheetRun first(home_->path(), print_service::Socket(print_service::WithPdfPrinter));
         SheetRun second(home_->path(), print_service::Socket(print_service::WithPdfPrinter));
-        QCOMPARE(first.finish(), QString("status 0"));
-        QCOMPARE(second.finish(), QString("status 0"));
-        QVERIFY2(first.errors().isEmpty() && second.errors().isEmpty(),
-                 qPrintable(first.errors() + second.errors()));
+        const QString ended = first.finish() + ", " + second.finish();
+        const QString said = first.errors() + second.errors();
+        QVERIFY2(ended == "status 0, status 0" && said.isEmpty(), qPrintable(ended + ": " + said));
         QVERIFY(newLog(home_->readLog()));
         QVERIFY2(home_->strayFiles().isEmpty(), qPrintable(home_->strayFiles().join(", ")));
     }

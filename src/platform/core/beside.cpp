@@ -24,7 +24,8 @@ struct Waiting {
     Waiting* outer;
 };
 
-Waiting* innermost = nullptr;
+// Each thread's own: an exit settles the waits of the thread that exits.
+thread_local Waiting* innermost = nullptr;
 std::function<void()>& atExitHook() {
     static std::function<void()> hook;
     return hook;
