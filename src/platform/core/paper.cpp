@@ -1,6 +1,50 @@
 #include "platform/core/paper.h"
 
+#include "platform/core/errors.h"
+
 #include <cmath>
+#include <cstdio>
+
+namespace {
+
+// What a print service reports is outside input. Bounds that real printers keep within,
+// with room to spare, so that no later count or product of dots can overflow:
+constexpr int maxDotsPerInch = 9600;                // the finest that printers offer
+constexpr double maxSidePoints = 10000 / 25.4 * 72; // 10 m: longer than any roll
+constexpr double marginSlackPoints = 1;             // an area a rounding beyond the paper
+
+std::string pointsText(double width, double height) {
+    char text[96];
+    std::snprintf(text, sizeof text, "%g x %g points", width, height);
+    return text;
+}
+
+bool sideOk(double points) {
+    return std::isfinite(points) && points > 0 && points <= maxSidePoints;
+}
+
+bool marginOk(double points) {
+    return std::isfinite(points) && points >= -marginSlackPoints;
+}
+
+// Fails the read with what was impossible; a resolution of 0 is left to the counts,
+// which give "Division by zero".
+void checkReported(const Paper& paper, const QSizeF& area, int dpiX, int dpiY) {
+    if (dpiX < 0 || dpiY < 0 || dpiX > maxDotsPerInch || dpiY > maxDotsPerInch)
+        throw EPrinter("The printer reports an impossible resolution: " + std::to_string(dpiX) +
+                       " x " + std::to_string(dpiY) + " dpi");
+    const QSizeF& size = paper.sizePoints;
+    if (!sideOk(size.width()) || !sideOk(size.height()))
+        throw EPrinter("The printer reports an impossible paper: " +
+                       pointsText(size.width(), size.height()));
+    const QMarginsF& m = paper.marginsPoints;
+    if (!marginOk(m.left()) || !marginOk(m.top()) || !marginOk(m.right()) ||
+        !marginOk(m.bottom()) || !(area.width() > 0) || !(area.height() > 0))
+        throw EPrinter("The printer reports an impossible printable area: " +
+                       pointsText(area.width(), area.height()));
+}
+
+} // namespace
 
 PageFrame FrameFor(const Paper& paper, TPrinterOrientation orientation) {
     const QMarginsF& m = paper.marginsPoints;
@@ -21,6 +65,7 @@ void SetPaper(DeviceContext& dc, const Paper& paper, TPrinterOrientation orienta
                 paper.sizePoints.height() - m.top() - m.bottom());
     if (orientation == poLandscape)
         area.transpose();
+    checkReported(paper, area, dc.dpiX, dc.dpiY);
     const auto dots = [&](double points, int dpi) {
         return dpi > 0 ? int(std::floor(points * dpi / pointsPerInch + roundingSlack)) : 0;
     };
