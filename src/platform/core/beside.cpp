@@ -82,8 +82,7 @@ void Beside::Run(const std::function<void()>& work) const {
             worker.join();
         }
     } join{worker, interrupt_};
-    static const bool settling = std::atexit(settleAtExit) == 0;
-    (void)settling;
+    [[maybe_unused]] static const bool settling = std::atexit(settleAtExit) == 0;
     Waiting waiting{interrupt_, doneLock, doneChanged, done, failure, innermost};
     innermost = &waiting;
     struct Leave {
