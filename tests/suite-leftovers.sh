@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Removes what a run of the suite left on the machine, also one that was killed:
-#   suite-leftovers.sh ROOT
+#   suite-leftovers.sh ROOT [BUILD_DIR]
 # ROOT is the build tree's folder of private schedulers (/tmp/lanternfold-print-*).
+# With BUILD_DIR, ROOT notes its tree, and the folders of trees that no longer exist (a
+# clone removed after a killed run, whose next run never comes) are cleaned up too.
 # Ends every process started for it (schedulers, X servers, window managers, proxies,
 # the programs under test: whatever names ROOT in its command line or environment), the
 # PDF printer settings in /etc/cups of every scheduler that no longer runs, and the
@@ -14,6 +16,13 @@ case $root in
 *) echo "suite-leftovers: $root is not a folder of the suite's schedulers" >&2; exit 2 ;;
 esac
 service="$(dirname "$0")/../scripts/print-service.sh"
+if [ $# -ge 2 ]; then
+    mkdir -p "$root" && echo "$2" >"$root/build-tree"
+    for noted in /tmp/lanternfold-print-*/build-tree; do
+        [ -f "$noted" ] && [ "$(dirname "$noted")" != "$root" ] && [ ! -d "$(cat "$noted")" ] &&
+            "$0" "$(dirname "$noted")" && rm -rf "$(dirname "$noted")"
+    done
+fi
 
 ours() {
     local pid=$1
