@@ -102,6 +102,14 @@ private slots:
     void homeThatIsNotUtf8();
 
 private:
+    // A fresh program printer that reaches the service through proxy, with its printer
+    // list read while the proxy still passes everything at once.
+    void printThrough(const DelayProxy& proxy) {
+        print_service::UseSocket(proxy.Socket());
+        seams_->UsePrinter(nullptr);
+        ReadPrinterMetrics();
+    }
+
     std::unique_ptr<PrintSeams> seams_;
     std::unique_ptr<TestHome> home_;
 };
@@ -214,9 +222,7 @@ void TestHandOverCups::slowService() {
     home_->writeLog(previousLog);
     DelayProxy proxy(print_service::Socket(print_service::WithPdfPrinter));
     QCOMPARE(proxy.Failure(), QString());
-    print_service::UseSocket(proxy.Socket());
-    seams_->UsePrinter(nullptr);
-    ReadPrinterMetrics(); // the printer list, before the service slows down
+    printThrough(proxy);
     proxy.SetDelayMs(delayMs);
     const QString failure = [] {
         const ShortLimits limits(ShortLimits::readSeconds, ShortLimits::readSeconds);
@@ -248,9 +254,7 @@ void TestHandOverCups::silentService() {
     home_->writeLog(previousLog);
     DelayProxy proxy(print_service::Socket(print_service::WithPdfPrinter));
     QCOMPARE(proxy.Failure(), QString());
-    print_service::UseSocket(proxy.Socket());
-    seams_->UsePrinter(nullptr);
-    ReadPrinterMetrics(); // the printer list, before the service falls silent
+    printThrough(proxy);
     proxy.Withhold(operation);
     const int createsBefore = print_service::AccessLogCount("Create-Job");
     const QString failure = [] {

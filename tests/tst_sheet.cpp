@@ -28,6 +28,14 @@ Run sheet(const QStringList& arguments,
     return run;
 }
 
+// What pdfinfo says of a PDF; empty when it does not answer.
+QString pdfInfo(const QString& pdf) {
+    QProcess info;
+    info.start("pdfinfo", {pdf});
+    return info.waitForFinished(30000) ? QString::fromUtf8(info.readAllStandardOutput())
+                                       : QString();
+}
+
 // Without a display: no X server or Wayland compositor to reach, none needed.
 QProcessEnvironment noDisplay() {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -210,10 +218,7 @@ void TestSheet::files() {
     // at 300 dpi.
     QImage page;
     if (name.endsWith(".pdf")) {
-        QProcess info;
-        info.start("pdfinfo", {path});
-        QVERIFY(info.waitForFinished(30000));
-        const QString text = QString::fromUtf8(info.readAllStandardOutput());
+        const QString text = pdfInfo(path);
         QVERIFY2(text.contains(QRegularExpression("Page size:\\s+595.276 x 841.89 pts")),
                  qPrintable(text));
         QCOMPARE(QProcess::execute("pdftoppm", {"-r", "300", "-gray", "-png", "-singlefile", path,
@@ -377,10 +382,7 @@ void TestSheet::printsOnThePrintersPaper() {
     // The printer feeds the A5 upright; the page arrives on it.
     const QStringList pdfs = print_service::WaitForPdfs(pdfsBefore + 1);
     QCOMPARE(pdfs.size(), pdfsBefore + 1);
-    QProcess info;
-    info.start("pdfinfo", {pdfs.last()});
-    QVERIFY(info.waitForFinished(30000));
-    const QString text = QString::fromUtf8(info.readAllStandardOutput());
+    const QString text = pdfInfo(pdfs.last());
     QVERIFY2(text.contains(QRegularExpression("Page size:\\s+421 x 595 pts")), qPrintable(text));
 
     const Run lacking = sheet({"--paper", "a77"}, env);
@@ -486,10 +488,7 @@ void TestSheet::filePaperFromTheSystem() {
     const QString pdf = folder.filePath("sheet.pdf");
     const Run run = sheet({"--output", pdf}, env);
     QCOMPARE(run.status, 0);
-    QProcess info;
-    info.start("pdfinfo", {pdf});
-    QVERIFY(info.waitForFinished(30000));
-    const QString text = QString::fromUtf8(info.readAllStandardOutput());
+    const QString text = pdfInfo(pdf);
     QVERIFY2(
         text.contains(QRegularExpression("Page size:\\s+" + QRegularExpression::escape(pageSize))),
         qPrintable(text));
