@@ -3,6 +3,7 @@
 #include "homefolder.h"
 #include "platform/core/errors.h"
 #include "platform/core/printer.h"
+#include "platform/core/stringlist.h"
 #include "printjob.h"
 #include "prt.h"
 #include "seams.h"
@@ -10,6 +11,7 @@
 #include <QtTest>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -70,6 +72,7 @@ private slots:
     void logKeepsItsPermissions();
     void logRewrittenInPlaceWhereNoNewFileFits();
     void leftoverTemporariesAreRemoved();
+    void writersSavingAtOnce();
     void logPathWithoutHome_data();
     void logPathWithoutHome();
     void cannotCreateFile_data();
@@ -345,6 +348,40 @@ void TestPrintJob::leftoverTemporariesAreRemoved() {
     QCOMPARE(left, (QStringList{"_~PrtCookies.Txt.Folder", "_~PrtCookies.Txt.Linked",
                                 "_~PrtCookies.Txt.short", "_~PrtCookies.Txt.toolong1",
                                 "notes.Txt.Ab3xYz"}));
+}
+
+// Each writer's clean-up of leftovers meets the others' new files at every step of
+// their save; no save may take another's file for a leftover.
+void TestPrintJob::writersSavingAtOnce() {
+    constexpr int writers = 4;
+    constexpr int savesEach = 300;
+    const std::string log = home_->logPath().toStdString();
+    std::vector<pid_t> children;
+    for (int w = 0; w < writers; ++w) {
+        const pid_t child = fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            TStringList lines;
+            lines.Add("Writer " + std::to_string(w));
+            try {
+                for (int i = 0; i < savesEach; ++i)
+                    lines.SaveToFile(log);
+            } catch (const std::exception&) {
+                _exit(1);
+            }
+            _exit(0);
+        }
+        children.push_back(child);
+    }
+    int failed = 0;
+    for (const pid_t child : children) {
+        int status = 0;
+        QCOMPARE(waitpid(child, &status, 0), child);
+        failed += !(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    QCOMPARE(failed, 0);
+    QVERIFY(QRegularExpression("^Writer [0-3]\\r\\n$").match(home_->readLog()).hasMatch());
+    QVERIFY2(home_->strayFiles().isEmpty(), qPrintable(home_->strayFiles().join(", ")));
 }
 
 void TestPrintJob::logPathWithoutHome_data() {

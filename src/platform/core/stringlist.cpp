@@ -149,14 +149,16 @@ void TStringList::SaveToFile(const std::string& path) const {
     }
     const bool written = (!keepMode || fchmod(fd, old.st_mode & permissionBits) == 0) &&
                          writeAll(fd, bytes) && fsync(fd) == 0;
-    if (close(fd) != 0 || !written) {
+    // The rename happens while the lock is held: once it is let go, another writer's
+    // clean-up would take the new file for a leftover.
+    const bool renamed = written && rename(temporary.c_str(), path.c_str()) == 0;
+    if (!renamed)
         unlink(temporary.c_str());
+    const bool closed = close(fd) == 0;
+    if (!written || !closed)
         throw EWriteError();
-    }
-    if (rename(temporary.c_str(), path.c_str()) != 0) {
-        unlink(temporary.c_str());
+    if (!renamed)
         throw EFCreateError(path);
-    }
 }
 
 namespace {
