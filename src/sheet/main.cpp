@@ -75,7 +75,12 @@ SheetOptions optionsOf(const QCommandLineParser& parser) {
         throw UsageError("--output writes a file: --printer and --copies are for printing");
     if (!toFile && parser.isSet("dpi"))
         throw UsageError("--dpi is for --output: a printer has its own");
-    options.landscape = parser.isSet("landscape");
+    if (parser.isSet("landscape") && parser.isSet("portrait"))
+        throw UsageError("--landscape and --portrait: choose one");
+    if (parser.isSet("landscape"))
+        options.orientation = poLandscape;
+    if (parser.isSet("portrait"))
+        options.orientation = poPortrait;
     return options;
 }
 
@@ -123,6 +128,7 @@ void addOptions(QCommandLineParser& parser) {
          "size"},
         {"landscape", "Turn the sheet a quarter, to landscape (default: the printer's own "
                       "orientation; portrait for --output)."},
+        {"portrait", "Print the sheet upright, whatever the printer's own orientation."},
         {"dpi",
          "Dots per inch for --output, 1 to 9600 (default 300; 150 for a PNG). A PNG is drawn "
          "in bands: any size takes under 64 MiB of memory, but time grows with its pixels "

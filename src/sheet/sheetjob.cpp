@@ -115,8 +115,8 @@ std::string PrintSheet(const SheetOptions& options) {
     settings.copies = options.copies;
     if (!options.paper.empty())
         settings.paperKey = queuePaper(printer, options.paper);
-    if (options.landscape)
-        settings.orientation = poLandscape;
+    if (options.orientation)
+        settings.orientation = options.orientation;
     printer.SetSettings(settings);
     printer.Canvas().Pen().SetColor(options.colour);
     CreateTagKinds();
@@ -153,9 +153,9 @@ std::string WriteSheet(const SheetOptions& options) {
         suffix.toUpper().toStdString(), path, paperOf(options.paper), dpi, make)));
     TPrinter& printer = Printer();
     printer.Canvas().Pen().SetColor(options.colour);
-    if (options.landscape) {
+    if (options.orientation) {
         PrinterSettings settings;
-        settings.orientation = poLandscape;
+        settings.orientation = options.orientation;
         printer.SetSettings(settings);
     }
     ReadPrinterMetrics();

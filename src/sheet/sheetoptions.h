@@ -1,6 +1,9 @@
 #pragma once
 
+#include "platform/core/printersettings.h"
+
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -16,7 +19,8 @@ struct SheetOptions {
     std::string output; // empty: print through the print service; "-": standard output
     std::string format; // pdf, svg or png; empty: the output's extension
     std::string paper;  // empty: the printer's default, or for a file the system locale's
-    bool landscape = false;
+    // Unset: the printer's own default orientation; portrait for a file.
+    std::optional<TPrinterOrientation> orientation;
     int dpi = 0; // 0: 150 for a PNG preview, 300 otherwise
 };
 

@@ -24,6 +24,8 @@ struct DeviceContext {
     int dpiX = 0;
     int dpiY = 0;
     PageFrame page; // for drawing
+    // The job option that names page.paperKey: a PPD's PageSize, or IPP's media.
+    std::string paperOption = "PageSize";
 
     virtual ~DeviceContext() = default;
 };

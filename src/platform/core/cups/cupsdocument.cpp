@@ -7,15 +7,19 @@
 
 namespace {
 
-// The paper and copies chosen in the printer setup dialog. The page is already turned
-// to its orientation: a queue's own default orientation must not turn it again.
-std::vector<std::pair<std::string, std::string>> jobOptions(const PrinterSettings& settings) {
+// The paper that the page was measured for and the copies chosen in the printer setup
+// dialog. The page is already turned to its orientation and drawn at its true size: a
+// queue's own default orientation must not turn it again, nor its scaling default
+// shrink it (fit-to-page is what older filters read).
+std::vector<std::pair<std::string, std::string>> jobOptions(const DeviceContext& dc) {
     constexpr char portrait[] = "3";
     std::vector<std::pair<std::string, std::string>> options;
-    if (!settings.paperKey.empty())
-        options.emplace_back("PageSize", settings.paperKey);
+    if (!dc.page.paperKey.empty())
+        options.emplace_back(dc.paperOption, dc.page.paperKey);
     options.emplace_back("orientation-requested", portrait);
-    options.emplace_back("copies", std::to_string(settings.copies));
+    options.emplace_back("print-scaling", "none");
+    options.emplace_back("fit-to-page", "false");
+    options.emplace_back("copies", std::to_string(dc.settings.copies));
     return options;
 }
 
@@ -30,8 +34,7 @@ CupsDocument::CupsDocument(const DeviceContext& dc, const std::string& title)
     : dc_(dc), title_(title), page_(dc.page, dc.dpiX, dc.dpiY, title) {}
 
 void CupsDocument::Finish(const std::function<bool()>& keepGoing) {
-    HandOverOrder order{cups_info::QueueName(dc_.printer), title_, jobOptions(dc_.settings),
-                        page_.Finish()};
+    HandOverOrder order{cups_info::QueueName(dc_.printer), title_, jobOptions(dc_), page_.Finish()};
     if (SignalArrived() || !keepGoing())
         throw EPrinter("Printing aborted");
     const std::string queue = order.queue;

@@ -76,13 +76,10 @@ http_status_t fetchPpd(const std::string& queue, PpdFile& file) {
     file.fd = openNamelessFile();
     if (file.fd < 0)
         return HTTP_STATUS_ERROR;
-    // The printer's URI, its name escaped, gives the resource: /printers/QUEUE.
-    char scheme[32], user[256], host[256], resource[HTTP_MAX_URI];
-    int port = 0;
-    httpSeparateURI(HTTP_URI_CODING_NONE, PrinterUri(queue).c_str(), scheme, sizeof scheme, user,
-                    sizeof user, host, sizeof host, &port, resource, sizeof resource);
-    const std::string ppdResource = std::string(resource) + ".ppd";
-    return cupsGetFd(CupsConnection::Current(), ppdResource.c_str(), file.fd);
+    // The name as it is: libcups escapes a resource on the way out, so one escaped here
+    // would reach the service escaped twice.
+    const std::string resource = "/printers/" + queue + ".ppd";
+    return cupsGetFd(CupsConnection::Current(), resource.c_str(), file.fd);
 }
 
 // The PPD that cupsGetPPD3 leaves in a file of its own (or a link to the queue's),
@@ -266,6 +263,7 @@ std::unique_ptr<DeviceContext> fromIpp(cups_dest_t* dest, const PrinterSettings&
         return nullptr;
     auto dc = std::make_unique<DeviceContext>();
     std::tie(dc->dpiX, dc->dpiY) = ippResolution(dest, info.info);
+    dc->paperOption = "media";
     SetPaper(*dc, paper, orientationFor(settings, dest));
     return dc;
 }
