@@ -1,17 +1,15 @@
 #include "homefolder.h"
 #include "platform/core/printer.h"
+#include "printerdescriptions.h"
 #include "printjob.h"
 #include "printservice.h"
 #include "prt.h"
 #include "seams.h"
 
-#include <QCryptographicHash>
 #include <QDir>
-#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <cmath>
@@ -21,56 +19,6 @@ namespace {
 constexpr char queue[] = "Vendor";
 constexpr double pointsPerInch = 72;
 constexpr int cookieInches = 3;
-
-QByteArray driverOutput(const QString& driver, const QString& source) {
-    QProcess cat;
-    cat.start(driver, {"cat", source});
-    return cat.waitForFinished(60000) && cat.exitCode() == 0 ? cat.readAllStandardOutput()
-                                                             : QByteArray();
-}
-
-// A printer description as Debian ships it: a file, or an entry of a driver program
-// under /usr/lib/cups/driver that prints the PPD's text. A driver program unpacks its
-// whole archive for each entry (openprinting-ppds: 1.5 s of a core), so the text is kept
-// in the test output folder for that version of the program.
-QByteArray ppdText(const QString& source) {
-    if (source.startsWith('/')) {
-        QFile file(source);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-    const QString driver = "/usr/lib/cups/driver/" + source.section(':', 0, 0);
-    const QByteArray version =
-        (source + QFileInfo(driver).lastModified().toString(Qt::ISODateWithMs)).toUtf8();
-    const QString folder = qEnvironmentVariable("LANTERNFOLD_TEST_OUTPUT") + "/ppd";
-    const QString kept =
-        folder + "/" + QCryptographicHash::hash(version, QCryptographicHash::Md5).toHex() + ".ppd";
-    QFile cached(kept);
-    if (cached.open(QIODevice::ReadOnly))
-        return cached.readAll();
-    const QByteArray text = driverOutput(driver, source);
-    QSaveFile keep(kept);
-    if (!text.isEmpty() && QDir().mkpath(folder) && keep.open(QIODevice::WriteOnly) &&
-        keep.write(text) == text.size())
-        keep.commit();
-    return text;
-}
-
-// The numbers of *Keyword paper in the PPD's own text.
-QList<double> ppdNumbers(const QByteArray& ppd, const QString& keyword, const QString& paper) {
-    const QRegularExpression line(QString(R"re(^\*%1 %2[/:][^"]*"([^"]*)")re")
-                                      .arg(keyword, QRegularExpression::escape(paper)),
-                                  QRegularExpression::MultilineOption);
-    QList<double> numbers;
-    const QRegularExpressionMatch found = line.match(QString::fromLatin1(ppd));
-    for (const QString& n : found.captured(1).split(' ', Qt::SkipEmptyParts))
-        numbers << n.toDouble();
-    return numbers;
-}
-
-// Whole dots: a dot that the area holds only in part is no printable dot.
-int wholeDots(double points, int dpi) {
-    return int(std::floor(points * dpi / pointsPerInch + 1e-6));
-}
 
 QString output(const QString& program, const QStringList& arguments) {
     QProcess process;
@@ -134,7 +82,8 @@ void TestVendorCups::printedTrueToTheDescription_data() {
     QTest::addColumn<QString>("paper");
     QTest::addColumn<QStringList>("options");
     QTest::addColumn<bool>("landscape");
-    // The resolution that the description's marked choices set (HWResolution).
+    // The resolution that the description's marked choices set (HWResolution), along the
+    // sheet's width and height.
     QTest::addColumn<int>("dpiX");
     QTest::addColumn<int>("dpiY");
 
@@ -182,8 +131,11 @@ void TestVendorCups::printedTrueToTheDescription() {
     QFETCH(bool, landscape);
     QFETCH(int, dpiX);
     QFETCH(int, dpiY);
+    // A landscape page's width runs down the device.
+    if (landscape)
+        std::swap(dpiX, dpiY);
 
-    const QByteArray ppd = ppdText(source);
+    const QByteArray ppd = PpdText(source);
     if (ppd.isEmpty())
         QSKIP(qPrintable("not installed: " + source));
     const QTemporaryDir folder;
@@ -205,16 +157,16 @@ void TestVendorCups::printedTrueToTheDescription() {
     PrintCookieSheet(48, 48, "Cookies Across = 0", "Cookies Down = 0", "3.000", "3.000", 0, true);
 
     // The printable area from the description's own numbers, turned for landscape.
-    const QList<double> sheet = ppdNumbers(ppd, "PaperDimension", paper);
-    const QList<double> area = ppdNumbers(ppd, "ImageableArea", paper);
+    const QList<double> sheet = PpdNumbers(ppd, "PaperDimension", paper);
+    const QList<double> area = PpdNumbers(ppd, "ImageableArea", paper);
     QCOMPARE(sheet.size(), 2);
     QCOMPARE(area.size(), 4);
     const double areaAcross = landscape ? area[3] - area[1] : area[2] - area[0];
     const double areaDown = landscape ? area[2] - area[0] : area[3] - area[1];
     const QStringList lines = QString::fromUtf8(home.readLog()).split("\r\n");
     QCOMPARE(lines.value(2), QString("Printable area is X =%1 Y =%2")
-                                 .arg(wholeDots(areaAcross, dpiX))
-                                 .arg(wholeDots(areaDown, dpiY)));
+                                 .arg(WholeDots(areaAcross, dpiX))
+                                 .arg(WholeDots(areaDown, dpiY)));
     QCOMPARE(lines.value(3), "dpi =" + QString::number(dpiX));
 
     // The document's page is the paper itself.

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -50,9 +51,12 @@ PageFrame FrameFor(const Paper& paper, TPrinterOrientation orientation) {
     const QMarginsF& m = paper.marginsPoints;
     if (orientation != poLandscape)
         return {paper.key, false, paper.sizePoints, {m.left(), m.top()}};
-    // CUPS turns a landscape sheet a quarter clockwise: the portrait's left edge on top,
-    // its bottom edge on the left.
-    return {paper.key, true, paper.sizePoints.transposed(), {m.bottom(), m.left()}};
+    // Plus90: the portrait's left edge on top, its bottom edge on the left. Minus90:
+    // its right edge on top, its top edge on the left.
+    const QPointF origin = paper.landscapeTurn == LandscapeTurn::Plus90
+                               ? QPointF(m.bottom(), m.left())
+                               : QPointF(m.top(), m.right());
+    return {paper.key, true, paper.sizePoints.transposed(), origin};
 }
 
 void SetPaper(DeviceContext& dc, const Paper& paper, TPrinterOrientation orientation) {
@@ -63,8 +67,10 @@ void SetPaper(DeviceContext& dc, const Paper& paper, TPrinterOrientation orienta
     const QMarginsF& m = paper.marginsPoints;
     QSizeF area(paper.sizePoints.width() - m.left() - m.right(),
                 paper.sizePoints.height() - m.top() - m.bottom());
-    if (orientation == poLandscape)
+    if (orientation == poLandscape) {
         area.transpose();
+        std::swap(dc.dpiX, dc.dpiY);
+    }
     checkReported(paper, area, dc.dpiX, dc.dpiY);
     const auto dots = [&](double points, int dpi) {
         return dpi > 0 ? int(std::floor(points * dpi / pointsPerInch + roundingSlack)) : 0;

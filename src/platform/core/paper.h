@@ -6,18 +6,26 @@
 #include <QSizeF>
 #include <string>
 
+// Which way the print service's filters turn a landscape page onto the portrait sheet,
+// as a PPD's *LandscapeOrientation says: Plus90 puts the page's top on the sheet's left
+// edge; Minus90 (also what they do for Any, or where a description says nothing, as
+// CUPS's own driverless one) puts it on the right edge.
+enum class LandscapeTurn { Plus90, Minus90 };
+
 // A sheet as a printer describes it: portrait, in points, with the margins of its
 // imageable area.
 struct Paper {
     std::string key;
     QSizeF sizePoints;
     QMarginsF marginsPoints;
+    LandscapeTurn landscapeTurn = LandscapeTurn::Minus90;
 };
 
 // The page to draw on: the printer's own sheet, never one of Qt's sizes near it, turned
-// to orientation the way CUPS turns it (the portrait's left edge on top).
+// to orientation the way the print service turns it.
 PageFrame FrameFor(const Paper& paper, TPrinterOrientation orientation);
 
 // Fills in the context's page and its printable size in dots, whole dots of the
-// imageable area.
+// imageable area. dc's resolution comes in along the portrait sheet's width and height,
+// and goes out along the page's: a landscape page's width runs down the device.
 void SetPaper(DeviceContext& dc, const Paper& paper, TPrinterOrientation orientation);

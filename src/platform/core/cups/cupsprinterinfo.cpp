@@ -186,6 +186,13 @@ struct DestInfo {
     }
 };
 
+// The filters turn a page a quarter clockwise only where the description says Plus90.
+LandscapeTurn landscapeTurnOf(ppd_file_t* ppd) {
+    const ppd_attr_t* turn = ppdFindAttr(ppd, "LandscapeOrientation", nullptr);
+    return turn && turn->value && std::strcmp(turn->value, "Plus90") == 0 ? LandscapeTurn::Plus90
+                                                                          : LandscapeTurn::Minus90;
+}
+
 std::unique_ptr<DeviceContext> fromPpd(const PpdFile& file, cups_dest_t* dest,
                                        const PrinterSettings& settings) {
     ppd_file_t* ppd = file.ppd;
@@ -204,11 +211,12 @@ std::unique_ptr<DeviceContext> fromPpd(const PpdFile& file, cups_dest_t* dest,
         if (info.info)
             std::tie(dc->dpiX, dc->dpiY) = ippResolution(dest, info.info);
     }
-    const Paper paper = ppd_text::ReadPaper(file.fd, key)
-                            .value_or(Paper{key,
-                                            {size->width, size->length},
-                                            {size->left, size->length - size->top,
-                                             size->width - size->right, size->bottom}});
+    Paper paper = ppd_text::ReadPaper(file.fd, key)
+                      .value_or(Paper{key,
+                                      {size->width, size->length},
+                                      {size->left, size->length - size->top,
+                                       size->width - size->right, size->bottom}});
+    paper.landscapeTurn = landscapeTurnOf(ppd);
     SetPaper(*dc, paper, orientationFor(settings, dest));
     return dc;
 }

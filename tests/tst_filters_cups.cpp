@@ -1,0 +1,228 @@
+#include "devicepage.h"
+#include "geometry.h"
+#include "homefolder.h"
+#include "platform/core/printer.h"
+#include "printerdescriptions.h"
+#include "printjob.h"
+#include "printservice.h"
+#include "prt.h"
+#include "seams.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <cmath>
+
+namespace {
+
+constexpr char queue[] = "Filtered";
+constexpr double pointsPerInch = 72;
+constexpr double metresPerInch = 0.0254;
+constexpr std::int16_t cookieSixteenths = 48; // 3 inches each way
+constexpr int cookieInches = 3;
+constexpr int penWidthDots = 2; // as the sheet draws, in the program's dots
+constexpr int receiveMs = 120000;
+
+int dpiOf(int dotsPerMetre) {
+    return int(std::lround(dotsPerMetre * metresPerInch));
+}
+
+// The line of the log that starts with prefix, without it.
+QString logValue(const QByteArray& log, const QString& prefix) {
+    for (const QString& line : QString::fromUtf8(log).split("\r\n"))
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size());
+    return {};
+}
+
+// A description as Debian ships it, with what a row changes in it.
+QByteArray description(const QString& source, const QString& paper, const QString& area,
+                       const QString& resolution) {
+    QByteArray ppd = PpdText(source);
+    if (ppd.isEmpty())
+        return ppd;
+    if (!area.isEmpty())
+        ppd = WithImageableArea(ppd, paper, area);
+    if (!resolution.isEmpty()) {
+        // One more resolution choice, the default: "1200x600dpi" sets the device to that.
+        const QStringList dots = QString(resolution).remove("dpi").split('x');
+        const QString choice =
+            QString("*Resolution %1: \"<</HWResolution [%2 %3]>> setpagedevice\"\n")
+                .arg(resolution, dots.value(0), dots.value(1));
+        QString text = QString::fromLatin1(ppd);
+        text.replace(
+            QRegularExpression(R"(^\*DefaultResolution:.*$)", QRegularExpression::MultilineOption),
+            "*DefaultResolution: " + resolution + "\n" + choice.trimmed());
+        ppd = text.toLatin1();
+    }
+    return ppd;
+}
+
+} // namespace
+
+// The program's sheet through the print service's own filters (pdftopdf, then pdftops
+// or Ghostscript) to what a network printer gets, the PostScript rendered at the
+// printer's resolution: ink only on the printable area but for half a pen, the sheet
+// from the printable corner, every cookie its true size.
+class TestFiltersCups : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        REQUIRE_PRINT_SERVICE();
+        CreateTagKinds();
+    }
+    void init() { seams_ = std::make_unique<PrintSeams>(); }
+    void cleanup() {
+        seams_.reset();
+        print_service::Lpadmin({"-x", queue});
+    }
+    void sheetAsThePrinterGetsIt_data();
+    void sheetAsThePrinterGetsIt();
+
+private:
+    std::unique_ptr<PrintSeams> seams_;
+};
+
+void TestFiltersCups::sheetAsThePrinterGetsIt_data() {
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("paper");
+    // The printable area made unequal on every side, so that a sheet turned the wrong
+    // way lands in a margin: left, bottom, right, top in points.
+    QTest::addColumn<QString>("area");
+    QTest::addColumn<QString>("resolution"); // a choice added as the default
+    QTest::addColumn<bool>("landscape");
+    // Where the printable area's first corner lands on the sheet as the printer holds
+    // it, portrait: the filters turn a landscape page as the description's
+    // *LandscapeOrientation says, and the other way where it says nothing.
+    QTest::addColumn<QString>("corner");
+
+    const QString openprinting = "openprinting-ppds:0/ppd/openprinting/";
+    const QString oki = openprinting + "Oki/OK5700_a.ppd";               // Plus90
+    const QString lexmark = openprinting + "Lexmark/Lexmark_E460dw.ppd"; // Minus90
+    const QString brother = openprinting + "Brother/BR5050_2_GPL.ppd";   // says nothing
+    const QString uneven = "8.5 36 406 583";                             // A5: 420 x 595
+    QTest::newRow("OKI C5700, Plus90, A5, portrait")
+        << oki << "A5" << uneven << "" << false << "top left";
+    QTest::newRow("OKI C5700, Plus90, A5, landscape")
+        << oki << "A5" << uneven << "" << true << "bottom left";
+    QTest::newRow("Lexmark E460dw, Minus90, A5, landscape")
+        << lexmark << "A5" << uneven << "" << true << "top right";
+    QTest::newRow("Brother HL-5050, no orientation, A5, portrait")
+        << brother << "A5" << uneven << "" << false << "top left";
+    QTest::newRow("Brother HL-5050, no orientation, A5, landscape")
+        << brother << "A5" << uneven << "" << true << "top right";
+    QTest::newRow("Brother HL-5050, no orientation, A4, landscape, 1200 x 600 dpi")
+        << brother << "A4"
+        << "12 40 570 826"
+        << "1200x600dpi" << true << "top right";
+}
+
+void TestFiltersCups::sheetAsThePrinterGetsIt() {
+    QFETCH(QString, source);
+    QFETCH(QString, paper);
+    QFETCH(QString, area);
+    QFETCH(QString, resolution);
+    QFETCH(bool, landscape);
+    QFETCH(QString, corner);
+
+    const QByteArray ppd = description(source, paper, area, resolution);
+    if (ppd.isEmpty())
+        QSKIP(qPrintable("not installed: " + source));
+    const QTemporaryDir folder;
+    QFile file(folder.filePath("filtered.ppd"));
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(ppd) == ppd.size());
+    file.close();
+    SocketPrinter printer;
+    QVERIFY(print_service::Lpadmin({"-p", queue, "-v", printer.Uri(), "-P", file.fileName(), "-o",
+                                    "PageSize=" + paper, "-E"}));
+
+    TestHome home;
+    print_service::InstallCupsPrinter(print_service::WithPdfPrinter);
+    QVERIFY(print_service::SelectPrinter(queue));
+    PrinterSettings settings = Printer().Settings();
+    settings.orientation = landscape ? poLandscape : poPortrait;
+    Printer().SetSettings(settings);
+    ReadPrinterMetrics();
+    const CookieExtents cookie = CookieDots(cookieSixteenths, cookieSixteenths);
+    const CookieCountTexts counts = CookieCounts(cookie.W, cookie.L);
+    PrintCookieSheet(cookieSixteenths, cookieSixteenths, counts.across, counts.down, "3.000",
+                     "3.000", 0, true);
+
+    const QByteArray job = printer.Receive(receiveMs);
+    QVERIFY2(!job.isEmpty(), "the printer got nothing");
+    // At the program's resolution, unless the job sets the device's own.
+    const QImage sheet = landscape ? RenderPostScript(job, PrtDpiY, PrtDpiX)
+                                   : RenderPostScript(job, PrtDpiX, PrtDpiY);
+    QVERIFY2(!sheet.isNull(), "Ghostscript cannot render what the printer got");
+    const int deviceX = dpiOf(sheet.dotsPerMeterX());
+    const int deviceY = dpiOf(sheet.dotsPerMeterY());
+
+    // The program's resolution is the device's along the page's width and height.
+    QCOMPARE(PrtDpiX, landscape ? deviceY : deviceX);
+    QCOMPARE(PrtDpiY, landscape ? deviceX : deviceY);
+    QCOMPARE(logValue(home.readLog(), "dpi ="), QString::number(PrtDpiX));
+
+    // The printable area in the device's pixels, as the description gives it: from the
+    // sheet's lower left corner, where PostScript measures from (pdftops gives the sheet
+    // whole points: 595.44 becomes 595).
+    const QList<double> a = PpdNumbers(ppd, "ImageableArea", paper);
+    QCOMPARE(a.size(), 4);
+    const QRectF printable(
+        QPointF(a[0] * deviceX / pointsPerInch, sheet.height() - a[3] * deviceY / pointsPerInch),
+        QPointF(a[2] * deviceX / pointsPerInch, sheet.height() - a[1] * deviceY / pointsPerInch));
+    const QRect ink = InkBounds(sheet);
+    QVERIFY2(!ink.isNull(), "no ink");
+    // Half a pen and a pixel of rounding, in the device's pixels along each axis: the
+    // pen's width is in the dots of the page's axis that runs along that one.
+    const int pageDpiAlongX = landscape ? PrtDpiY : PrtDpiX;
+    const int pageDpiAlongY = landscape ? PrtDpiX : PrtDpiY;
+    const double slackX = double(penWidthDots) / 2 * deviceX / pageDpiAlongX + 1;
+    const double slackY = double(penWidthDots) / 2 * deviceY / pageDpiAlongY + 1;
+    const QString measured =
+        QString("ink %1,%2 to %3,%4; printable %5,%6 to %7,%8 (pixels at %9 x %10 dpi)")
+            .arg(ink.left())
+            .arg(ink.top())
+            .arg(ink.right() + 1)
+            .arg(ink.bottom() + 1)
+            .arg(printable.left())
+            .arg(printable.top())
+            .arg(printable.right())
+            .arg(printable.bottom())
+            .arg(deviceX)
+            .arg(deviceY);
+    QVERIFY2(ink.left() >= printable.left() - slackX &&
+                 ink.right() + 1 <= printable.right() + slackX &&
+                 ink.top() >= printable.top() - slackY &&
+                 ink.bottom() + 1 <= printable.bottom() + slackY,
+             qPrintable("ink off the printable area: " + measured));
+
+    const auto near = [](double a, double b, double slack) { return std::abs(a - b) <= slack; };
+    const bool top = near(ink.top(), printable.top(), slackY);
+    const bool bottom = near(ink.bottom() + 1, printable.bottom(), slackY);
+    const bool left = near(ink.left(), printable.left(), slackX);
+    const bool right = near(ink.right() + 1, printable.right(), slackX);
+    const QString found = QString("%1 %2").arg(top      ? "top"
+                                               : bottom ? "bottom"
+                                                        : "no edge",
+                                               left    ? "left"
+                                               : right ? "right"
+                                                       : "no edge");
+    QVERIFY2(found == corner, qPrintable("the sheet starts at " + found + ": " + measured));
+
+    // Every cookie 3 inches each way: the sheet spans the cookies' cells, and a pen.
+    const int acrossInches = counts.acrossCount * cookieInches;
+    const int downInches = counts.downCount * cookieInches;
+    const double spanX = (landscape ? downInches : acrossInches) * deviceX;
+    const double spanY = (landscape ? acrossInches : downInches) * deviceY;
+    QVERIFY2(near(ink.width(), spanX, 2 * slackX) && near(ink.height(), spanY, 2 * slackY),
+             qPrintable(QString("the sheet spans %1 x %2 pixels for %3 x %4: ")
+                            .arg(ink.width())
+                            .arg(ink.height())
+                            .arg(spanX)
+                            .arg(spanY) +
+                        measured));
+}
+
+QTEST_GUILESS_MAIN(TestFiltersCups)
+#include "tst_filters_cups.moc"
