@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # CTest fixture: the private schedulers of one test under DIR.
-#   print-service-fixture.sh start DIR [empty] [auth]
+#   print-service-fixture.sh start DIR [empty] [auth] [driverless]
 #   print-service-fixture.sh stop DIR
 #   DIR/pdf      a scheduler with the PDF printer LanternfoldPDF
 #   DIR/stopped  the folder of a scheduler that is not running: no socket answers there
 #   DIR/empty    a scheduler without printers, where asked for
+#   DIR/driverless  where asked for, a driverless printer that DNS-SD announces on a
+#                bus of its own, with no queue (see driverless-printer.sh)
 #   DIR/auth     where asked for, a scheduler with the PDF printer LanternfoldAuth that
 #                asks for a password on 127.0.0.1:PORT (DIR/auth/port), for the local
 #                user lanternfold-auth, who exists only while that scheduler runs
@@ -17,6 +19,7 @@ service="$(dirname "$0")/../scripts/print-service.sh"
 
 stop_all() {
     for s in pdf empty; do "$service" stop "$dir/$s" >/dev/null 2>&1; done
+    "$(dirname "$0")/driverless-printer.sh" stop "$dir/driverless"
     if [ -f "$dir/auth/cupsd.pid" ]; then
         "$service" stop "$dir/auth" >/dev/null 2>&1
         remove_user
@@ -86,6 +89,10 @@ start)
             auth)
                 start_auth ||
                     echo "the scheduler that asks for a password did not start" >"$dir/auth-unavailable"
+                ;;
+            driverless)
+                "$(dirname "$0")/driverless-printer.sh" start "$dir/driverless" \
+                    "LanternfoldEve$(echo -n "$dir" | md5sum | cut -c1-6)"
                 ;;
             esac
         done

@@ -19,8 +19,6 @@ constexpr char queue[] = "Filtered";
 constexpr double pointsPerInch = 72;
 constexpr double metresPerInch = 0.0254;
 constexpr std::int16_t cookieSixteenths = 48; // 3 inches each way
-constexpr int cookieInches = 3;
-constexpr int penWidthDots = 2; // as the sheet draws, in the program's dots
 constexpr int receiveMs = 120000;
 
 int dpiOf(int dotsPerMetre) {
@@ -171,57 +169,10 @@ void TestFiltersCups::sheetAsThePrinterGetsIt() {
     const QRectF printable(
         QPointF(a[0] * deviceX / pointsPerInch, sheet.height() - a[3] * deviceY / pointsPerInch),
         QPointF(a[2] * deviceX / pointsPerInch, sheet.height() - a[1] * deviceY / pointsPerInch));
-    const QRect ink = InkBounds(sheet);
-    QVERIFY2(!ink.isNull(), "no ink");
-    // Half a pen and a pixel of rounding, in the device's pixels along each axis: the
-    // pen's width is in the dots of the page's axis that runs along that one.
-    const int pageDpiAlongX = landscape ? PrtDpiY : PrtDpiX;
-    const int pageDpiAlongY = landscape ? PrtDpiX : PrtDpiY;
-    const double slackX = double(penWidthDots) / 2 * deviceX / pageDpiAlongX + 1;
-    const double slackY = double(penWidthDots) / 2 * deviceY / pageDpiAlongY + 1;
-    const QString measured =
-        QString("ink %1,%2 to %3,%4; printable %5,%6 to %7,%8 (pixels at %9 x %10 dpi)")
-            .arg(ink.left())
-            .arg(ink.top())
-            .arg(ink.right() + 1)
-            .arg(ink.bottom() + 1)
-            .arg(printable.left())
-            .arg(printable.top())
-            .arg(printable.right())
-            .arg(printable.bottom())
-            .arg(deviceX)
-            .arg(deviceY);
-    QVERIFY2(ink.left() >= printable.left() - slackX &&
-                 ink.right() + 1 <= printable.right() + slackX &&
-                 ink.top() >= printable.top() - slackY &&
-                 ink.bottom() + 1 <= printable.bottom() + slackY,
-             qPrintable("ink off the printable area: " + measured));
-
-    const auto near = [](double a, double b, double slack) { return std::abs(a - b) <= slack; };
-    const bool top = near(ink.top(), printable.top(), slackY);
-    const bool bottom = near(ink.bottom() + 1, printable.bottom(), slackY);
-    const bool left = near(ink.left(), printable.left(), slackX);
-    const bool right = near(ink.right() + 1, printable.right(), slackX);
-    const QString found = QString("%1 %2").arg(top      ? "top"
-                                               : bottom ? "bottom"
-                                                        : "no edge",
-                                               left    ? "left"
-                                               : right ? "right"
-                                                       : "no edge");
-    QVERIFY2(found == corner, qPrintable("the sheet starts at " + found + ": " + measured));
-
-    // Every cookie 3 inches each way: the sheet spans the cookies' cells, and a pen.
-    const int acrossInches = counts.acrossCount * cookieInches;
-    const int downInches = counts.downCount * cookieInches;
-    const double spanX = (landscape ? downInches : acrossInches) * deviceX;
-    const double spanY = (landscape ? acrossInches : downInches) * deviceY;
-    QVERIFY2(near(ink.width(), spanX, 2 * slackX) && near(ink.height(), spanY, 2 * slackY),
-             qPrintable(QString("the sheet spans %1 x %2 pixels for %3 x %4: ")
-                            .arg(ink.width())
-                            .arg(ink.height())
-                            .arg(spanX)
-                            .arg(spanY) +
-                        measured));
+    const QString placement = SheetPlacement(
+        sheet, CookieSheetOnPage(printable, corner, landscape, {deviceX, deviceY},
+                                 {PrtDpiX, PrtDpiY}, {counts.acrossCount, counts.downCount}));
+    QVERIFY2(placement.isEmpty(), qPrintable(placement));
 }
 
 QTEST_GUILESS_MAIN(TestFiltersCups)

@@ -164,3 +164,66 @@ QRect InkBounds(const QImage& page) {
     }
     return bounds;
 }
+
+QString SheetPlacement(const QImage& page, const SheetOnPage& expected) {
+    const QRect ink = InkBounds(page);
+    if (ink.isNull())
+        return "no ink";
+    const QRectF& area = expected.printable;
+    const double slackX = expected.slack.width();
+    const double slackY = expected.slack.height();
+    const QString measured =
+        QString("ink %1,%2 to %3,%4; printable %5,%6 to %7,%8 (pixels at %9 x %10 dpi)")
+            .arg(ink.left())
+            .arg(ink.top())
+            .arg(ink.right() + 1)
+            .arg(ink.bottom() + 1)
+            .arg(area.left())
+            .arg(area.top())
+            .arg(area.right())
+            .arg(area.bottom())
+            .arg(std::lround(page.dotsPerMeterX() * metresPerInch))
+            .arg(std::lround(page.dotsPerMeterY() * metresPerInch));
+    if (ink.left() < area.left() - slackX || ink.right() + 1 > area.right() + slackX ||
+        ink.top() < area.top() - slackY || ink.bottom() + 1 > area.bottom() + slackY)
+        return "ink off the printable area: " + measured;
+    const auto near = [](double a, double b, double slack) { return std::abs(a - b) <= slack; };
+    const bool top = near(ink.top(), area.top(), slackY);
+    const bool bottom = near(ink.bottom() + 1, area.bottom(), slackY);
+    const bool left = near(ink.left(), area.left(), slackX);
+    const bool right = near(ink.right() + 1, area.right(), slackX);
+    const QString corner = QString("%1 %2").arg(top      ? "top"
+                                                : bottom ? "bottom"
+                                                         : "no edge",
+                                                left    ? "left"
+                                                : right ? "right"
+                                                        : "no edge");
+    if (corner != expected.corner)
+        return "the sheet starts at " + corner + ", not " + expected.corner + ": " + measured;
+    // The cells' span and a pen's width.
+    if (!near(ink.width(), expected.span.width(), 2 * slackX) ||
+        !near(ink.height(), expected.span.height(), 2 * slackY))
+        return QString("the sheet spans %1 x %2 pixels for %3 x %4: ")
+                   .arg(ink.width())
+                   .arg(ink.height())
+                   .arg(expected.span.width())
+                   .arg(expected.span.height()) +
+               measured;
+    return {};
+}
+
+SheetOnPage CookieSheetOnPage(const QRectF& printable, const QString& corner, bool landscape,
+                              QSize deviceDpi, QSize pageDpi, QSize cookies) {
+    constexpr int cookieInches = 3;
+    constexpr double halfPenDots = 1;
+    // The pen's width is in the dots of the page's axis that runs along the device's.
+    if (landscape) {
+        pageDpi.transpose();
+        cookies.transpose();
+    }
+    const QSizeF slack(halfPenDots * deviceDpi.width() / pageDpi.width() + 1,
+                       halfPenDots * deviceDpi.height() / pageDpi.height() + 1);
+    const QSizeF span(cookies.width() * cookieInches * deviceDpi.width(),
+                      cookies.height() * cookieInches * deviceDpi.height());
+    return {printable, corner, span, slack};
+}

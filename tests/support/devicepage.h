@@ -33,3 +33,23 @@ QImage ReadRaster(const QByteArray& stream);
 
 // The smallest rectangle holding every pixel darker than mid-grey; null when none is.
 QRect InkBounds(const QImage& page);
+
+// Where a printed sheet of cookies is to lie on the device's page, in its pixels: its ink
+// within the printable area but for slack along each axis (half a pen and a pixel of
+// rounding), from the corner ("top left", "bottom left", "top right", "bottom right") of
+// that area, and spanning span.
+struct SheetOnPage {
+    QRectF printable;
+    QString corner;
+    QSizeF span;
+    QSizeF slack;
+};
+// Empty when the page holds the sheet so; otherwise what differs, with what was measured.
+QString SheetPlacement(const QImage& page, const SheetOnPage& expected);
+
+// Where a sheet of cookies of 3 inches each way, cookies.width() across and
+// cookies.height() down, drawn with the sheet's pen of 2 dots at pageDpi along the page's
+// width and height, is to lie on a device page at deviceDpi, turned a quarter when
+// landscape.
+SheetOnPage CookieSheetOnPage(const QRectF& printable, const QString& corner, bool landscape,
+                              QSize deviceDpi, QSize pageDpi, QSize cookies);

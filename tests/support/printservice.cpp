@@ -261,4 +261,28 @@ QStringList PdfsOnceIdle(int timeoutMs) {
     return WaitForPdfs(0, timeoutMs);
 }
 
+QString DriverlessUnavailableReason() {
+    const QString folder = root() + "/driverless";
+    QFile unavailable(folder + "/unavailable");
+    if (unavailable.open(QIODevice::ReadOnly))
+        return QString::fromUtf8(unavailable.readAll()).trimmed();
+    if (!QFile::exists(folder + "/name"))
+        return "the suite started no driverless printer for this test";
+    return {};
+}
+
+QString DriverlessPrinter() {
+    QFile name(root() + "/driverless/name");
+    return name.open(QIODevice::ReadOnly) ? QString::fromUtf8(name.readAll()).trimmed() : QString();
+}
+
+QString DriverlessReceived() {
+    return root() + "/driverless/received";
+}
+
+void UseDriverlessBus() {
+    qputenv("DBUS_SYSTEM_BUS_ADDRESS",
+            ("unix:path=" + root() + "/driverless/bus.sock").toLocal8Bit());
+}
+
 } // namespace print_service

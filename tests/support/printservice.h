@@ -63,6 +63,14 @@ QStringList PdfsOnceIdle(int timeoutMs = pdfWaitMs);
 
 inline constexpr char printerName[] = "LanternfoldPDF";
 
+// The driverless printer that the fixture starts where a test asks for it: why it is not
+// there (empty when it is), its name, and the folder where it keeps what it gets.
+QString DriverlessUnavailableReason();
+QString DriverlessPrinter();
+QString DriverlessReceived();
+// Points this process's libcups at the bus where DNS-SD announces the driverless printer.
+void UseDriverlessBus();
+
 } // namespace print_service
 
 // Skips the test function, in one line, when the schedulers are not there.

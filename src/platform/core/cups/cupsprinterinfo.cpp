@@ -2,6 +2,7 @@
 
 #include "platform/core/cups/cupsconnection.h"
 #include "platform/core/cups/ppdtext.h"
+#include "platform/core/cups/temporaryqueue.h"
 
 #include <QString>
 #include <cmath>
@@ -303,11 +304,15 @@ std::unique_ptr<DeviceContext> ReadContext(const std::string& printer,
     // The queue's own entry, not the whole list with its look-ups on the network. libcups
     // looks for a name that the service does not know on the network, on a connection
     // of its own without a time limit: the name is asked for only once it is known.
-    const bool listed = listing == Listing::JustNamed || queueListed(queue);
+    bool listed = listing == Listing::JustNamed || queueListed(queue);
     connection.ThrowIfTimedOut();
     if (!listed) {
         ThrowIfRequestFailed();
-        return nullptr;
+        listed = instance.empty() && MakeTemporaryQueue(queue, connection.LimitSeconds()) &&
+                 queueListed(queue);
+        connection.ThrowIfTimedOut();
+        if (!listed)
+            return nullptr;
     }
     const Dest named{cupsGetNamedDest(CupsConnection::Current(), queue.c_str(),
                                       instance.empty() ? nullptr : instance.c_str())};
@@ -333,7 +338,10 @@ std::vector<std::string> Papers(const std::string& printer, std::unique_ptr<PpdD
     if (keep)
         keep->reset();
     PpdFile ppd;
-    if (openPpd(queue, ppd)) {
+    bool opened = openPpd(queue, ppd);
+    if (!opened && !queueListed(queue) && MakeTemporaryQueue(queue, connection.LimitSeconds()))
+        opened = openPpd(queue, ppd);
+    if (opened) {
         // "Custom" stands for the range of sizes a printer takes, and has none of its own.
         for (int i = 0; i < ppd.ppd->num_sizes; ++i)
             if (ppd.ppd->sizes[i].width > 0 && ppd.ppd->sizes[i].length > 0)

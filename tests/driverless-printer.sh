@@ -1,0 +1,115 @@
+#!/usr/bin/env bash
+# A driverless (IPP Everywhere) printer on this machine that DNS-SD announces, with no
+# print queue made for it, for the tests:
+#   driverless-printer.sh start DIR NAME    a D-Bus system bus of its own (DIR/bus.sock),
+#                                           avahi-daemon on it, and ippeveprinter NAME
+#                                           announced through it, keeping every document
+#                                           it gets in DIR/received
+#   driverless-printer.sh stop DIR
+# Clients find it with DBUS_SYSTEM_BUS_ADDRESS=unix:path=DIR/bus.sock. avahi-daemon
+# runs in a mount namespace of its own, with its own /run/avahi-daemon, so that the
+# machine's avahi-daemon (or another suite's) is never touched; it announces on the
+# loopback interface only. Where it cannot start, DIR/unavailable says why.
+set -uo pipefail
+cmd=${1:?usage: driverless-printer.sh start|stop DIR [NAME]}
+dir=${2:?missing DIR}
+attributes="$(cd "$(dirname "$0")" && pwd)/driverless-printer.attrs"
+
+stop() {
+    for pidfile in "$dir"/ippeveprinter.pid "$dir"/avahi.pid "$dir"/bus.pid; do
+        [ -f "$pidfile" ] && kill "$(cat "$pidfile")" 2>/dev/null
+        rm -f "$pidfile"
+    done
+}
+
+unavailable() {
+    echo "$1" >"$dir/unavailable"
+    stop
+    exit 0
+}
+
+# A free port near one taken from the folder's name.
+free_port() {
+    local port=$((40000 + 0x$(echo -n "$dir" | md5sum | cut -c1-4) % 20000))
+    for _ in $(seq 1 50); do
+        (echo >"/dev/tcp/127.0.0.1/$port") 2>/dev/null || break
+        port=$((port + 1))
+    done
+    echo "$port"
+}
+
+start() {
+    local name=${1:?missing NAME}
+    rm -rf "$dir" && mkdir -p "$dir/received" "$dir/avahi-run"
+    for program in dbus-daemon avahi-daemon ippeveprinter ippfind unshare; do
+        command -v "$program" >/dev/null || unavailable "$program is not installed"
+    done
+    cat >"$dir/bus.conf" <<CONF
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>system</type>
+  <listen>unix:path=$dir/bus.sock</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow user="*"/>
+    <allow own="*"/>
+    <allow send_type="method_call"/>
+    <allow send_type="signal"/>
+    <allow send_type="method_return"/>
+    <allow send_type="error"/>
+    <allow receive_type="method_call"/>
+    <allow receive_type="signal"/>
+    <allow receive_type="method_return"/>
+    <allow receive_type="error"/>
+  </policy>
+</busconfig>
+CONF
+    cat >"$dir/avahi.conf" <<CONF
+[server]
+use-ipv4=yes
+use-ipv6=no
+allow-interfaces=lo
+enable-dbus=yes
+ratelimit-interval-usec=1000000
+ratelimit-burst=1000
+[publish]
+publish-hinfo=no
+publish-workstation=no
+CONF
+    dbus-daemon --config-file="$dir/bus.conf" --fork --print-pid >"$dir/bus.pid" 2>"$dir/bus.log" ||
+        unavailable "the private D-Bus bus did not start: $(cat "$dir/bus.log")"
+    export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$dir/bus.sock"
+    unshare -m sh -c 'mount --bind "$1" /run/avahi-daemon 2>/dev/null ||
+                          { mkdir -p /run/avahi-daemon && mount --bind "$1" /run/avahi-daemon; } &&
+                      exec avahi-daemon --no-drop-root --no-chroot --no-rlimits -f "$2"' \
+        avahi "$dir/avahi-run" "$dir/avahi.conf" >"$dir/avahi.log" 2>&1 &
+    echo $! >"$dir/avahi.pid"
+    for _ in $(seq 1 100); do
+        grep -q "Server startup complete" "$dir/avahi.log" && break
+        kill -0 "$(cat "$dir/avahi.pid")" 2>/dev/null ||
+            unavailable "avahi-daemon did not start: $(tail -1 "$dir/avahi.log")"
+        sleep 0.1
+    done
+    local port
+    port=$(free_port)
+    setsid ippeveprinter -p "$port" -n localhost -k -d "$dir/received" -a "$attributes" \
+        "$name" </dev/null >"$dir/ippeveprinter.log" 2>&1 &
+    echo $! >"$dir/ippeveprinter.pid"
+    for _ in $(seq 1 100); do
+        # Up once DNS-SD answers for it: avahi probes a new name for a moment first.
+        (echo >"/dev/tcp/127.0.0.1/$port") 2>/dev/null &&
+            ippfind -T 1 _ipp._tcp --name "^$name\$" >/dev/null 2>&1 &&
+            { echo "$port" >"$dir/port"; echo "$name" >"$dir/name"; return 0; }
+        kill -0 "$(cat "$dir/ippeveprinter.pid")" 2>/dev/null ||
+            unavailable "ippeveprinter did not start: $(tail -1 "$dir/ippeveprinter.log")"
+        sleep 0.1
+    done
+    unavailable "ippeveprinter did not answer on port $port"
+}
+
+case $cmd in
+start) shift 2; start "$@" ;;
+stop) stop ;;
+esac
+exit 0
