@@ -2,9 +2,10 @@
 
     accessibility.py APPLICATION
 
-Every control has a name of its own, its role and its states; the up-downs are
-spin buttons with a value that their Increase action steps, as the size box
-beside them shows. Prints one line per fault and exits 1 when there is any.
+The window is a frame; every control has a name of its own, its role and its
+states; the up-downs are spin buttons with a value that their Increase action
+steps and that can be set, by steps of a sixteenth, as the size box beside them
+and the counts show. Prints one line per fault and exits 1 when there is any.
 """
 import sys
 import time
@@ -63,6 +64,8 @@ def main():
         return 1
     window = app[0]
     faults = []
+    if window.getRoleName() != "frame":
+        faults.append("the window is a %s, not a frame" % window.getRoleName())
     found = {}
     for child in window:
         name, role = child.name, child.getRoleName()
@@ -115,6 +118,20 @@ def main():
             counts = text_of(found["Cookies down"])
             if not counts.startswith("Cookies Down = "):
                 faults.append("the down count reads %r" % counts)
+        if abs(value.minimumIncrement - 0.0625) > 1e-9:
+            faults.append("the width's smallest step is %s" % value.minimumIncrement)
+        # A value set as a screen reader sets it moves the up-down as its arrows do: the
+        # box and the counts follow.
+        down = text_of(found["Cookies down"])
+        value.currentValue = 6.0
+        end = time.time() + 5
+        while time.time() < end and text_of(box) != "6.000":
+            time.sleep(0.1)
+        if text_of(box) != "6.000" or abs(value.currentValue - 6.0) > 1e-9:
+            faults.append("after setting 6 the width box reads %r and the value is %s" % (
+                text_of(box), value.currentValue))
+        if text_of(found["Cookies down"]) == down:
+            faults.append("after setting the width 6 the down count still reads %r" % down)
     for fault in faults:
         print(fault)
     return 1 if faults else 0

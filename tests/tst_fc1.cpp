@@ -9,7 +9,9 @@
 #include "prt.h"
 #include "windowseams.h"
 
+#include <QColorDialog>
 #include <QDialogButtonBox>
+#include <QTranslator>
 #include <QFontInfo>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -87,6 +89,8 @@ private slots:
     void noPrinter();
     void adVariants();
     void adPanelFollowsTheWindowWidth();
+    void qtDialogsSpeakTheUsersLanguage_data();
+    void qtDialogsSpeakTheUsersLanguage();
 
 private:
     void makeForm();
@@ -696,6 +700,33 @@ void TestFc1::adPanelFollowsTheWindowWidth() {
     QCOMPARE(form_->AdRE->width(), 592); // until the next fill
     form_->PrintButton->click();
     QCOMPARE(form_->AdRE->geometry(), QRect(0, 0, 800, 368));
+}
+
+void TestFc1::qtDialogsSpeakTheUsersLanguage_data() {
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("cancel");
+    QTest::newRow("German") << "de_DE" << "Abbrechen";
+    QTest::newRow("French") << "fr_FR" << "Annuler";
+    QTest::newRow("English") << "en_US" << "Cancel";
+}
+
+// Qt's colour dialog, as the window opens it, with the translations installed for the
+// user's language.
+void TestFc1::qtDialogsSpeakTheUsersLanguage() {
+    QFETCH(QString, locale);
+    QFETCH(QString, cancel);
+    const QLocale before;
+    QLocale::setDefault(QLocale(locale));
+    InstallQtTranslations();
+    QColorDialog dialog;
+    const auto* buttons = dialog.findChild<QDialogButtonBox*>();
+    const QString shown = buttons ? buttons->button(QDialogButtonBox::Cancel)->text() : QString();
+    for (QTranslator* translator : QCoreApplication::instance()->findChildren<QTranslator*>()) {
+        QCoreApplication::removeTranslator(translator);
+        delete translator;
+    }
+    QLocale::setDefault(before);
+    QCOMPARE(shown, cancel);
 }
 
 QTEST_MAIN(TestFc1)

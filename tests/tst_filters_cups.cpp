@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr char queue[] = "Filtered";
 constexpr double pointsPerInch = 72;
 constexpr double metresPerInch = 0.0254;
 constexpr std::int16_t cookieSixteenths = 48; // 3 inches each way
@@ -73,13 +72,16 @@ private slots:
     void init() { seams_ = std::make_unique<PrintSeams>(); }
     void cleanup() {
         seams_.reset();
-        print_service::Lpadmin({"-x", queue});
+        if (!queue_.isEmpty())
+            print_service::Lpadmin({"-x", queue_});
+        queue_.clear();
     }
     void sheetAsThePrinterGetsIt_data();
     void sheetAsThePrinterGetsIt();
 
 private:
     std::unique_ptr<PrintSeams> seams_;
+    QString queue_;
 };
 
 void TestFiltersCups::sheetAsThePrinterGetsIt_data() {
@@ -94,6 +96,8 @@ void TestFiltersCups::sheetAsThePrinterGetsIt_data() {
     // it, portrait: the filters turn a landscape page as the description's
     // *LandscapeOrientation says, and the other way where it says nothing.
     QTest::addColumn<QString>("corner");
+    QTest::addColumn<QString>("queue");
+    QTest::addColumn<QStringList>("defaults"); // the queue's own, for every job
 
     const QString openprinting = "openprinting-ppds:0/ppd/openprinting/";
     const QString oki = openprinting + "Oki/OK5700_a.ppd";               // Plus90
@@ -101,19 +105,37 @@ void TestFiltersCups::sheetAsThePrinterGetsIt_data() {
     const QString brother = openprinting + "Brother/BR5050_2_GPL.ppd";   // says nothing
     const QString uneven = "8.5 36 406 583";                             // A5: 420 x 595
     QTest::newRow("OKI C5700, Plus90, A5, portrait")
-        << oki << "A5" << uneven << "" << false << "top left";
+        << oki << "A5" << uneven << "" << false << "top left"
+        << "Filtered" << QStringList{};
     QTest::newRow("OKI C5700, Plus90, A5, landscape")
-        << oki << "A5" << uneven << "" << true << "bottom left";
+        << oki << "A5" << uneven << "" << true << "bottom left"
+        << "Filtered" << QStringList{};
     QTest::newRow("Lexmark E460dw, Minus90, A5, landscape")
-        << lexmark << "A5" << uneven << "" << true << "top right";
+        << lexmark << "A5" << uneven << "" << true << "top right"
+        << "Filtered" << QStringList{};
     QTest::newRow("Brother HL-5050, no orientation, A5, portrait")
-        << brother << "A5" << uneven << "" << false << "top left";
+        << brother << "A5" << uneven << "" << false << "top left"
+        << "Filtered" << QStringList{};
     QTest::newRow("Brother HL-5050, no orientation, A5, landscape")
-        << brother << "A5" << uneven << "" << true << "top right";
+        << brother << "A5" << uneven << "" << true << "top right"
+        << "Filtered" << QStringList{};
     QTest::newRow("Brother HL-5050, no orientation, A4, landscape, 1200 x 600 dpi")
         << brother << "A4"
         << "12 40 570 826"
-        << "1200x600dpi" << true << "top right";
+        << "1200x600dpi" << true << "top right"
+        << "Filtered" << QStringList{};
+    // The queue's name reaches the service escaped once: the description's metrics, not
+    // the IPP attributes' near them.
+    QTest::newRow("Lexmark E460dw, A5, landscape, queue Büro-Drucker")
+        << lexmark << "A5" << uneven << "" << true << "top right"
+        << "Büro-Drucker" << QStringList{};
+    // The sheet at its true size whatever the queue would do to other jobs.
+    QTest::newRow("OKI C5700, A5, a queue that fits every page to its paper")
+        << oki << "A5" << uneven << "" << false << "top left"
+        << "Filtered" << QStringList{"fit-to-page-default=true", "print-scaling-default=fit"};
+    QTest::newRow("Brother HL-5050, A5, portrait on a queue that prints landscape")
+        << brother << "A5" << uneven << "" << false << "top left"
+        << "Filtered" << QStringList{"orientation-requested-default=4"};
 }
 
 void TestFiltersCups::sheetAsThePrinterGetsIt() {
@@ -123,6 +145,8 @@ void TestFiltersCups::sheetAsThePrinterGetsIt() {
     QFETCH(QString, resolution);
     QFETCH(bool, landscape);
     QFETCH(QString, corner);
+    QFETCH(QString, queue);
+    QFETCH(QStringList, defaults);
 
     const QByteArray ppd = description(source, paper, area, resolution);
     if (ppd.isEmpty())
@@ -132,12 +156,16 @@ void TestFiltersCups::sheetAsThePrinterGetsIt() {
     QVERIFY(file.open(QIODevice::WriteOnly) && file.write(ppd) == ppd.size());
     file.close();
     SocketPrinter printer;
-    QVERIFY(print_service::Lpadmin({"-p", queue, "-v", printer.Uri(), "-P", file.fileName(), "-o",
-                                    "PageSize=" + paper, "-E"}));
+    queue_ = queue;
+    QStringList admin{
+        "-p", queue, "-v", printer.Uri(), "-P", file.fileName(), "-o", "PageSize=" + paper, "-E"};
+    for (const QString& option : defaults)
+        admin << "-o" << option;
+    QVERIFY(print_service::Lpadmin(admin));
 
     TestHome home;
     print_service::InstallCupsPrinter(print_service::WithPdfPrinter);
-    QVERIFY(print_service::SelectPrinter(queue));
+    QVERIFY(print_service::SelectPrinter(queue.toStdString()));
     PrinterSettings settings = Printer().Settings();
     settings.orientation = landscape ? poLandscape : poPortrait;
     Printer().SetSettings(settings);

@@ -64,6 +64,25 @@ QImage render(const QByteArray& pdf, const QTemporaryDir& folder, const QString&
     return QImage(folder.filePath(name + ".ppm")).convertToFormat(QImage::Format_RGB32);
 }
 
+// The lengths of the first runs of ink and of paper along a row or a column of the image,
+// from its start.
+std::pair<int, int> firstDashAndGap(const QImage& image, bool alongX, int at) {
+    const int length = alongX ? image.width() : image.height();
+    const auto ink = [&](int i) {
+        return qGray(alongX ? image.pixel(i, at) : image.pixel(at, i)) < 128;
+    };
+    int i = 0;
+    while (i < length && !ink(i))
+        ++i;
+    const int dashStart = i;
+    while (i < length && ink(i))
+        ++i;
+    const int gapStart = i;
+    while (i < length && !ink(i))
+        ++i;
+    return {gapStart - dashStart, i - gapStart};
+}
+
 int count(const QByteArray& pdf, const QByteArray& what) {
     return int(pdf.count(what));
 }
@@ -79,6 +98,8 @@ private slots:
     void templatesRenderAsDrawnOut();
     void equalTemplatesGoOutOnce();
     void titleOfAnyText();
+    void dashesAsLongDownAsAcross_data();
+    void dashesAsLongDownAsAcross();
 };
 
 void TestPdfPage::templatesRenderAsDrawnOut_data() {
@@ -168,6 +189,63 @@ void TestPdfPage::titleOfAnyText() {
     file.close();
     const QString info = tool("pdfinfo", {file.fileName()});
     QVERIFY2(info.contains("Title:           " + title + "\n"), qPrintable(info));
+}
+
+void TestPdfPage::dashesAsLongDownAsAcross_data() {
+    QTest::addColumn<int>("dpiX");
+    QTest::addColumn<int>("dpiY");
+    QTest::newRow("300 x 300 dpi") << 300 << 300;
+    QTest::newRow("1440 x 720 dpi") << 1440 << 720;
+    QTest::newRow("600 x 1200 dpi") << 600 << 1200;
+}
+
+// A dash is 1/16 inch and its gap 1/32, across the page and down it, whatever the
+// printer's dots: one line each way, rendered at the printer's resolution.
+void TestPdfPage::dashesAsLongDownAsAcross() {
+    QFETCH(int, dpiX);
+    QFETCH(int, dpiY);
+    DeviceContext dc;
+    dc.dpiX = dpiX;
+    dc.dpiY = dpiY;
+    SetPaper(dc, a4(), poPortrait);
+    PdfPage page(dc.page, dpiX, dpiY, "dashes");
+    TargetCanvas canvas;
+    canvas.Attach(page);
+    canvas.Pen().SetWidth(2);
+    canvas.Pen().SetStyle(psDash);
+    const int inchX = dpiX;
+    const int inchY = dpiY;
+    canvas.MoveTo(0, inchY / 2);
+    canvas.LineTo(inchX, inchY / 2);
+    canvas.MoveTo(inchX * 2, inchY);
+    canvas.LineTo(inchX * 2, inchY * 2);
+    const QByteArray pdf = page.Finish();
+
+    const QTemporaryDir folder;
+    QFile file(folder.filePath("dashes.pdf"));
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(pdf) == pdf.size());
+    file.close();
+    QCOMPARE(QProcess::execute("pdftoppm",
+                               {"-rx", QString::number(dpiX), "-ry", QString::number(dpiY), "-W",
+                                QString::number(3 * inchX), "-H", QString::number(3 * inchY), "-aa",
+                                "no", "-aaVector", "no", "-gray", "-singlefile", file.fileName(),
+                                folder.filePath("dashes")}),
+             0);
+    const QImage image(folder.filePath("dashes.pgm"));
+    QVERIFY(!image.isNull());
+    const auto [acrossDash, acrossGap] = firstDashAndGap(image, true, inchY / 2);
+    const auto [downDash, downGap] = firstDashAndGap(image, false, inchX * 2);
+    const QString measured = QString("across %1 + %2 of %3 dpi, down %4 + %5 of %6 dpi")
+                                 .arg(acrossDash)
+                                 .arg(acrossGap)
+                                 .arg(dpiX)
+                                 .arg(downDash)
+                                 .arg(downGap)
+                                 .arg(dpiY);
+    QVERIFY2(std::abs(acrossDash - dpiX / 16.0) <= 1 && std::abs(acrossGap - dpiX / 32.0) <= 1,
+             qPrintable(measured));
+    QVERIFY2(std::abs(downDash - dpiY / 16.0) <= 1 && std::abs(downGap - dpiY / 32.0) <= 1,
+             qPrintable(measured));
 }
 
 QTEST_GUILESS_MAIN(TestPdfPage)

@@ -4,6 +4,7 @@
 
 #include <QAccessibleWidget>
 #include <QLineEdit>
+#include <cmath>
 
 namespace {
 
@@ -26,14 +27,36 @@ public:
     }
 
     QVariant currentValue() const override { return upDown()->ValueText().toDouble(); }
-    void setCurrentValue(const QVariant&) override {}
+    // To the position whose value is nearest, one step at a time, as the arrows go: the
+    // owner follows each step as it follows a click.
+    void setCurrentValue(const QVariant& value) override {
+        TUpDown* control = upDown();
+        const double wanted = value.toDouble();
+        int target = control->Min();
+        for (int p = control->Min(); p <= control->Max(); ++p)
+            if (std::abs(control->ValueTextAt(p).toDouble() - wanted) <
+                std::abs(control->ValueTextAt(target).toDouble() - wanted))
+                target = p;
+        while (control->Position() != target) {
+            const int before = control->Position();
+            control->Step(target > before ? btNext : btPrev);
+            if (control->Position() == before)
+                return;
+        }
+    }
     QVariant maximumValue() const override {
         return upDown()->ValueTextAt(upDown()->Max()).toDouble();
     }
     QVariant minimumValue() const override {
         return upDown()->ValueTextAt(upDown()->Min()).toDouble();
     }
-    QVariant minimumStepSize() const override { return 0; }
+    // One step of the arrows: the texts are rounded (3.0625 shows as 3.062), the ends are
+    // not.
+    QVariant minimumStepSize() const override {
+        const TUpDown* control = upDown();
+        const int steps = control->Max() - control->Min();
+        return steps > 0 ? (maximumValue().toDouble() - minimumValue().toDouble()) / steps : 0.0;
+    }
 
     QStringList actionNames() const override {
         return {increaseAction(), decreaseAction(), setFocusAction()};
@@ -115,6 +138,11 @@ QAccessibleInterface* controlFactory(const QString&, QObject* object) {
         return new AccessibleUpDown(upDown);
     if (auto* bar = dynamic_cast<TStatusBar*>(object))
         return new QAccessibleWidget(bar, QAccessible::StatusBar);
+    // A plain top-level widget is the program's main window: a frame, as desktops show
+    // one, where Qt would make it a filler.
+    auto* widget = qobject_cast<QWidget*>(object);
+    if (widget && widget->isWindow() && widget->metaObject() == &QWidget::staticMetaObject)
+        return new QAccessibleWidget(widget, QAccessible::Window);
     auto* edit = qobject_cast<QLineEdit*>(object);
     if (edit && edit->isReadOnly())
         return new AccessibleReadOnlyEdit(edit);

@@ -6,8 +6,11 @@
 #include <QCoreApplication>
 #include <QFont>
 #include <QFontDatabase>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QScreen>
+#include <QTranslator>
 #include <QWidget>
 
 namespace {
@@ -72,6 +75,7 @@ void TApplication::Initialize(int& argc, char** argv) {
     // bars put the window under its launcher.
     QCoreApplication::setApplicationName("lanternfold");
     QGuiApplication::setDesktopFileName("example.brisquelle.Lanternfold");
+    InstallQtTranslations();
 }
 
 void TApplication::joinFontReading() {
@@ -125,6 +129,15 @@ void Guarded(const std::function<void()>& handler) {
     } catch (const std::exception& failure) {
         Application().ShowException(failure);
     }
+}
+
+void InstallQtTranslations() {
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    if (translator->load(QLocale(), "qtbase", "_",
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(translator);
+    else
+        delete translator;
 }
 
 void RegisterFontSubstitutes() {

@@ -53,6 +53,11 @@ void Guarded(const std::function<void()>& handler);
 // same metrics.
 void RegisterFontSubstitutes();
 
+// Qt's own dialogs (Printer Setup, the colour dialog, the error box's buttons) speak the
+// user's language where Qt has a translation for it; the program's own texts stay as
+// they are.
+void InstallQtTranslations();
+
 // Lets the window handle its pending events.
 void HandlePendingEvents();
 

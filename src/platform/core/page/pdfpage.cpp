@@ -20,11 +20,13 @@ void number(QByteArray& out, double value, int decimals = 4) {
 }
 
 // Strokes written into one content stream, a pen state only when it changes and
-// strokes of one pen as one path.
+// strokes of one pen as one path. The stream's units are square, so that a dash is as
+// long down the page as across it: the dots of the coarser axis, the other axis's dots
+// scaled to them.
 class StrokeWriter {
 public:
-    StrokeWriter(QByteArray& out, int dotsPerInch, PdfPage::StreamState& state)
-        : out_(out), dpi_(dotsPerInch), state_(state) {}
+    StrokeWriter(QByteArray& out, const PdfPage::Units& units, PdfPage::StreamState& state)
+        : out_(out), units_(units), state_(state) {}
 
     void write(const Stroke& s) {
         setPen(TemplatePage::PenOf(s));
@@ -57,8 +59,8 @@ public:
 
 private:
     void point(double x, double y, const char* op) {
-        number(out_, x);
-        number(out_, y);
+        number(out_, x * units_.perDotX);
+        number(out_, y * units_.perDotY);
         out_.append(op);
     }
 
@@ -74,7 +76,7 @@ private:
         }
         if (all || pen.width != was.width || pen.style != was.style) {
             out_.append('[');
-            for (const qreal length : DashPatternFor(pen.style, dpi_, pen.width))
+            for (const qreal length : DashPatternFor(pen.style, units_.perInch, pen.width))
                 number(out_, length * std::max(pen.width, 1));
             out_.append("] 0 d\n");
         }
@@ -89,7 +91,7 @@ private:
     }
 
     QByteArray& out_;
-    int dpi_;
+    const PdfPage::Units& units_;
     PdfPage::StreamState& state_;
 };
 
@@ -133,13 +135,16 @@ QByteArray flateStream(const QByteArray& dictionary, const QByteArray& data) {
 } // namespace
 
 PdfPage::PdfPage(const PageFrame& frame, int dpiX, int dpiY, const std::string& title)
-    : sizePoints_(frame.sizePoints), dpiX_(dpiX), title_(title) {
+    : sizePoints_(frame.sizePoints), title_(title) {
     if (dpiY <= 0) // a printer that names one resolution for both
         dpiY = dpiX;
+    units_.perInch = std::min(dpiX, dpiY);
+    units_.perDotX = double(units_.perInch) / dpiX;
+    units_.perDotY = double(units_.perInch) / dpiY;
     content_ = "q\n";
-    number(content_, pointsPerInch / dpiX, 9);
+    number(content_, pointsPerInch / units_.perInch, 9);
     content_.append("0 0 ");
-    number(content_, -pointsPerInch / dpiY, 9);
+    number(content_, -pointsPerInch / units_.perInch, 9);
     number(content_, frame.originPoints.x());
     number(content_, frame.sizePoints.height() - frame.originPoints.y());
     content_.append("cm\n");
@@ -147,13 +152,13 @@ PdfPage::PdfPage(const PageFrame& frame, int dpiX, int dpiY, const std::string& 
 }
 
 void PdfPage::Loose(const Stroke& stroke) {
-    StrokeWriter(content_, dpiX_, page_).write(stroke);
+    StrokeWriter(content_, units_, page_).write(stroke);
 }
 
 void PdfPage::NewTemplate(int, const std::vector<Stroke>& strokes) {
     QByteArray form = fixedPenState;
     StreamState state;
-    StrokeWriter writer(form, dpiX_, state);
+    StrokeWriter writer(form, units_, state);
     for (const Stroke& s : strokes)
         writer.write(s);
     writer.stroke();
@@ -162,16 +167,16 @@ void PdfPage::NewTemplate(int, const std::vector<Stroke>& strokes) {
 }
 
 void PdfPage::Place(int form, TPoint origin) {
-    StrokeWriter(content_, dpiX_, page_).stroke();
+    StrokeWriter(content_, units_, page_).stroke();
     content_.append("q 1 0 0 1 ");
-    number(content_, origin.X);
-    number(content_, origin.Y);
+    number(content_, origin.X * units_.perDotX);
+    number(content_, origin.Y * units_.perDotY);
     content_.append("cm /T" + QByteArray::number(form) + " Do Q\n");
 }
 
 QByteArray PdfPage::Finish() {
     EndCell();
-    StrokeWriter(content_, dpiX_, page_).stroke();
+    StrokeWriter(content_, units_, page_).stroke();
     content_.append("Q\n");
 
     QByteArray box;
@@ -195,8 +200,9 @@ QByteArray PdfPage::Finish() {
     };
     for (std::size_t i = 0; i < forms_.size(); ++i) {
         QByteArray extent;
-        for (const int edge : bbox_[i])
-            number(extent, edge);
+        const std::array<int, 4>& edges = bbox_[i]; // left, top, right, bottom
+        for (std::size_t e = 0; e < edges.size(); ++e)
+            number(extent, edges[e] * (e % 2 == 0 ? units_.perDotX : units_.perDotY));
         objects.push_back(
             flateStream("/Type /XObject /Subtype /Form /BBox [" + extent + "]", forms_[i]));
     }
