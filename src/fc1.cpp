@@ -169,6 +169,8 @@ void TForm1::createControls() {
     InfoRichEdit = place(new QTextEdit(this), "InfoRichEdit", {168, 0, 417, 305});
     InfoRichEdit->setReadOnly(true);
     InfoRichEdit->setFocusPolicy(Qt::StrongFocus);
+    // A caret, so that the focus shows, and the text read by the arrow keys.
+    InfoRichEdit->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
     InfoRichEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     InfoRichEdit->setPlainText(fc1_texts::InfoLines().join('\n'));
     HoleCB1 = place(new QCheckBox("Print Tabs", this), "HoleCB1", {168, 312, 113, 17});
@@ -325,6 +327,9 @@ void TForm1::PrintButtonClick(QObject*) {
 }
 
 void TForm1::ContinueButtonClick(QObject*) {
+    // The button goes: the focus stays where it can be seen, on the next thing to do.
+    if (ContinueButton->hasFocus())
+        PrintButton->setFocus(Qt::TabFocusReason);
     AdRE->hide();
     InfoRichEdit->show();
     ContinueButton->hide();

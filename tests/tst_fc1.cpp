@@ -11,10 +11,10 @@
 
 #include <QColorDialog>
 #include <QDialogButtonBox>
-#include <QTranslator>
 #include <QFontInfo>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTranslator>
 #include <QtTest>
 
 namespace {
@@ -73,6 +73,7 @@ private slots:
     void enterPressesTheFocusedButton();
     void focusFrameShowsFromTheStart();
     void tabLeavesTheAdPanel();
+    void instructionsShowTheirFocus();
     void adPanelShowsItsFirstLine();
     void picturesAtThePixelRatio();
     void sizeSteps();
@@ -359,6 +360,19 @@ void TestFc1::tabLeavesTheAdPanel() {
     QCOMPARE(form_->AdRE->toPlainText(), text);
     QTest::keyClick(form_->ContinueButton, Qt::Key_Space);
     QCOMPARE(visibleControls(*form_).join(' '), infoScreen);
+    // The focus stays on a control that shows it, not in the instructions that came back.
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form_->PrintButton));
+}
+
+// The instructions box shows when it has the keyboard focus: a caret in its text.
+void TestFc1::instructionsShowTheirFocus() {
+    makeForm();
+    QApplication::setActiveWindow(form_.get());
+    QWidget* box = form_->InfoRichEdit;
+    const QImage unfocused = box->grab().toImage();
+    box->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), box);
+    QVERIFY(box->grab().toImage() != unfocused);
 }
 
 void TestFc1::adPanelShowsItsFirstLine() {
@@ -705,9 +719,12 @@ void TestFc1::adPanelFollowsTheWindowWidth() {
 void TestFc1::qtDialogsSpeakTheUsersLanguage_data() {
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("cancel");
-    QTest::newRow("German") << "de_DE" << "Abbrechen";
-    QTest::newRow("French") << "fr_FR" << "Annuler";
-    QTest::newRow("English") << "en_US" << "Cancel";
+    QTest::newRow("German") << "de_DE"
+                            << "Abbrechen";
+    QTest::newRow("French") << "fr_FR"
+                            << "Annuler";
+    QTest::newRow("English") << "en_US"
+                             << "Cancel";
 }
 
 // Qt's colour dialog, as the window opens it, with the translations installed for the
