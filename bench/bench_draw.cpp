@@ -42,7 +42,7 @@ void ImageSheet(benchmark::State& state) {
     for (auto _ : state) {
         image.fill(Qt::white);
         PainterCanvas canvas;
-        canvas.Attach(image, dpi);
+        canvas.Attach(image, dpi, dpi);
         drawSheet(canvas);
         canvas.Detach();
     }

@@ -37,7 +37,7 @@ void TestBandedPng::bandsJoinWithoutASeam() {
     QImage whole(page, QImage::Format_RGB32);
     whole.fill(Qt::white);
     {
-        PainterTarget painter(whole, dpi);
+        PainterTarget painter(whole, dpi, dpi);
         TargetCanvas canvas;
         canvas.Attach(painter);
         DrawCookieSheet(canvas, cell, cell, page.width(), page.height(), tabs, {});

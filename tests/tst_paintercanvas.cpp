@@ -16,7 +16,7 @@ QImage render(int W, int L, int pageWidth, int pageHeight, bool tabs, int dpi = 
     QImage image(pageWidth + marginDots, pageHeight + marginDots, QImage::Format_RGB32);
     image.fill(Qt::white);
     PainterCanvas canvas;
-    canvas.Attach(image, dpi);
+    canvas.Attach(image, dpi, dpi);
     DrawCookieSheet(canvas, W, L, pageWidth, pageHeight, tabs, {});
     canvas.Detach();
     return image;
@@ -245,30 +245,47 @@ void TestPainterCanvas::patternsKeepTheirPhysicalLength_data() {
     QTest::newRow("dot") << int(psDot) << 1.0 / 96 << 1.0 / 32;
 }
 
+// Across and down, at equal and unequal resolutions (1440 x 720 dpi: the dots down are
+// twice as long as across).
 void TestPainterCanvas::patternsKeepTheirPhysicalLength() {
     QFETCH(int, style);
     QFETCH(double, inkInches);
     QFETCH(double, gapInches);
-    for (const int dpi : {300, 600, 1200, 2400}) {
-        QImage image(dpi + 10, 10, QImage::Format_RGB32);
+    const QList<QSize> resolutions{{300, 300},   {600, 600},  {1200, 1200},
+                                   {2400, 2400}, {1440, 720}, {600, 1200}};
+    for (const QSize& dpi : resolutions) {
+        const int dpiX = dpi.width();
+        const int dpiY = dpi.height();
+        QImage image(dpiX + 20, dpiY + 20, QImage::Format_RGB32);
         image.fill(Qt::white);
         PainterCanvas canvas;
-        canvas.Attach(image, dpi);
+        canvas.Attach(image, dpiX, dpiY);
         canvas.Pen().SetWidth(2);
         canvas.Pen().SetStyle(TPenStyle(style));
-        canvas.MoveTo(0, 5);
-        canvas.LineTo(dpi, 5);
+        canvas.MoveTo(20, 5);
+        canvas.LineTo(dpiX, 5);
+        canvas.MoveTo(5, 20);
+        canvas.LineTo(5, dpiY);
         canvas.Detach();
 
-        const Runs runs = runsAlong(image, {0, 5}, {dpi - 1, 5});
-        QVERIFY(runs.ink.size() > 2 && runs.gaps.size() > 2);
-        // Whole runs only: the first and the last may be cut by the line's ends.
-        for (int i = 1; i < runs.ink.size() - 1; ++i)
-            QVERIFY2(std::abs(runs.ink[i] - inkInches * dpi) <= 1.5,
-                     qPrintable(QString("%1 dpi: ink %2 dots").arg(dpi).arg(runs.ink[i])));
-        for (int i = 1; i < runs.gaps.size() - 1; ++i)
-            QVERIFY2(std::abs(runs.gaps[i] - gapInches * dpi) <= 1.5,
-                     qPrintable(QString("%1 dpi: gap %2 dots").arg(dpi).arg(runs.gaps[i])));
+        const QString at = QString("%1 x %2 dpi").arg(dpiX).arg(dpiY);
+        for (const bool across : {true, false}) {
+            const int dots = across ? dpiX : dpiY;
+            const Runs runs = across ? runsAlong(image, {20, 5}, {dpiX - 1, 5})
+                                     : runsAlong(image, {5, 20}, {5, dpiY - 1});
+            QVERIFY2(runs.ink.size() > 2 && runs.gaps.size() > 2, qPrintable(at));
+            // Whole runs only: the first and the last may be cut by the line's ends.
+            for (int i = 1; i < runs.ink.size() - 1; ++i)
+                QVERIFY2(std::abs(runs.ink[i] - inkInches * dots) <= 1.5,
+                         qPrintable(QString("%1, %2: ink %3 dots")
+                                        .arg(at, across ? "across" : "down")
+                                        .arg(runs.ink[i])));
+            for (int i = 1; i < runs.gaps.size() - 1; ++i)
+                QVERIFY2(std::abs(runs.gaps[i] - gapInches * dots) <= 1.5,
+                         qPrintable(QString("%1, %2: gap %3 dots")
+                                        .arg(at, across ? "across" : "down")
+                                        .arg(runs.gaps[i])));
+        }
     }
 }
 

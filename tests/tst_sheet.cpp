@@ -175,6 +175,8 @@ void TestSheet::options_data() {
         << QStringList{"--format", "pdf"} << 2 << "--format is for --output";
     QTest::newRow("dpi while printing")
         << QStringList{"--dpi", "600"} << 2 << "--dpi is for --output";
+    QTest::newRow("both orientations") << QStringList{"--landscape", "--portrait"} << 2
+                                       << "--landscape and --portrait: choose one";
 }
 
 void TestSheet::options() {
@@ -390,6 +392,19 @@ void TestSheet::printsOnThePrintersPaper() {
     QVERIFY2(lacking.err.startsWith("lanternfold-sheet: --paper a77: the printer has ") &&
                  lacking.err.contains(", A4, A5, "),
              qPrintable(lacking.err));
+    // On a queue that prints landscape unless told otherwise, upright as asked.
+    QVERIFY(print_service::Lpadmin(
+        {"-p", print_service::printerName, "-o", "orientation-requested-default=4"}));
+    const Run upright = sheet({"--paper", "a5", "--portrait"}, env);
+    const QString uprightArea = QString::fromUtf8(home.readLog()).split("\r\n").value(2);
+    const Run byDefault = sheet({"--paper", "a5"}, env);
+    const QString defaultArea = QString::fromUtf8(home.readLog()).split("\r\n").value(2);
+    QVERIFY(print_service::Lpadmin(
+        {"-p", print_service::printerName, "-o", "orientation-requested-default=3"}));
+    QCOMPARE(upright.status, 0);
+    QCOMPARE(uprightArea, QString("Printable area is X =1754 Y =2479"));
+    QCOMPARE(byDefault.status, 0);
+    QCOMPARE(defaultArea, QString("Printable area is X =2479 Y =1754"));
     // The queue's custom size has no size of its own: no paper to print on.
     const Run custom = sheet({"--paper", "Custom"}, env);
     QCOMPARE(custom.status, 2);

@@ -77,7 +77,7 @@ bool BandedPng::WriteTo(QIODevice& device) const {
     for (int top = 0; top < pixels_.height(); top += rows) {
         band.fill(Qt::white);
         {
-            PainterTarget target(band, dpiX_, QTransform::fromTranslate(0, -top));
+            PainterTarget target(band, dpiX_, dpiY_, QTransform::fromTranslate(0, -top));
             for (const Stroke& s : strokes_) {
                 if (s.bottom < top || s.top >= top + rows)
                     continue;

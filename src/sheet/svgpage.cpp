@@ -34,34 +34,36 @@ void point(QByteArray& out, const char* command, double x, double y) {
     out += text(x) + ' ' + text(y);
 }
 
-void pathData(QByteArray& out, const TemplatePage::Stroke& s) {
+void pathData(QByteArray& out, const TemplatePage::Stroke& s, const SquareUnits& units) {
+    const auto at = [&](const char* command, double x, double y) {
+        point(out, command, x * units.perDotX, y * units.perDotY);
+    };
     if (s[TemplatePage::kindAt] == TemplatePage::lineStroke) {
-        point(out, "M", s[TemplatePage::x1At], s[TemplatePage::y1At]);
-        point(out, "L", s[TemplatePage::x2At], s[TemplatePage::y2At]);
+        at("M", s[TemplatePage::x1At], s[TemplatePage::y1At]);
+        at("L", s[TemplatePage::x2At], s[TemplatePage::y2At]);
         return;
     }
     const QPainterPath path = ArcPath(TemplatePage::ArcOf(s));
     for (int i = 0; i < path.elementCount(); ++i) {
         const QPainterPath::Element e = path.elementAt(i);
-        point(out,
-              e.isMoveTo()                             ? "M"
-              : e.isLineTo()                           ? "L"
-              : e.type == QPainterPath::CurveToElement ? "C"
-                                                       : " ",
-              e.x, e.y);
+        at(e.isMoveTo()                             ? "M"
+           : e.isLineTo()                           ? "L"
+           : e.type == QPainterPath::CurveToElement ? "C"
+                                                    : " ",
+           e.x, e.y);
     }
 }
 
 } // namespace
 
-void SvgPage::Paths::Add(const Stroke& stroke, int dotsPerInch) {
+void SvgPage::Paths::Add(const Stroke& stroke, const SquareUnits& units) {
     const PenState pen = PenOf(stroke);
     if (open_ && pen != pen_)
         end();
     if (!open_) {
         out_ +=
             "<path stroke=\"" + colour(pen.color) + "\" stroke-width=\"" + text(pen.width) + '"';
-        const QVector<qreal> pattern = DashPatternFor(pen.style, dotsPerInch, pen.width);
+        const QVector<qreal> pattern = DashPatternFor(pen.style, units.perInch, pen.width);
         if (!pattern.isEmpty()) {
             out_ += " stroke-dasharray=\"";
             for (int i = 0; i < pattern.size(); ++i)
@@ -71,7 +73,7 @@ void SvgPage::Paths::Add(const Stroke& stroke, int dotsPerInch) {
         pen_ = pen;
         open_ = true;
     }
-    pathData(data_, stroke);
+    pathData(data_, stroke, units);
 }
 
 void SvgPage::Paths::end() {
@@ -89,12 +91,12 @@ QByteArray SvgPage::Paths::Take() {
 }
 
 SvgPage::SvgPage(const PageFrame& frame, int dpiX, int dpiY, const std::string& title)
-    : frame_(frame), dpiX_(dpiX), dpiY_(dpiY > 0 ? dpiY : dpiX), title_(title) {}
+    : frame_(frame), units_(dpiX, dpiY > 0 ? dpiY : dpiX), title_(title) {}
 
 void SvgPage::NewTemplate(int number, const std::vector<Stroke>& strokes) {
     Paths paths;
     for (const Stroke& s : strokes)
-        paths.Add(s, dpiX_);
+        paths.Add(s, units_);
     defs_ += "<g id=\"t" + QByteArray::number(number) + "\" " + penShape + ">\n" + paths.Take() +
              "</g>\n";
 }
@@ -104,11 +106,11 @@ void SvgPage::Place(int number, TPoint origin) {
     body_ += loose_.Take();
     if (!column_ || *column_ != origin.X) {
         endColumn();
-        body_ += "<g transform=\"translate(" + QByteArray::number(origin.X) + " 0)\">\n";
+        body_ += "<g transform=\"translate(" + text(origin.X * units_.perDotX) + " 0)\">\n";
         column_ = origin.X;
     }
     body_ += "<use xlink:href=\"#t" + QByteArray::number(number) + "\" y=\"" +
-             QByteArray::number(origin.Y) + "\"/>\n";
+             text(origin.Y * units_.perDotY) + "\"/>\n";
 }
 
 void SvgPage::endColumn() {
@@ -119,7 +121,7 @@ void SvgPage::endColumn() {
 
 void SvgPage::Loose(const Stroke& stroke) {
     endColumn();
-    loose_.Add(stroke, dpiX_);
+    loose_.Add(stroke, units_);
 }
 
 QByteArray SvgPage::Finish() {
@@ -127,19 +129,21 @@ QByteArray SvgPage::Finish() {
     endColumn();
     body_ += loose_.Take();
     const QSizeF size = frame_.sizePoints;
-    const QSizeF dots(size.width() * dpiX_ / pointsPerInch, size.height() * dpiY_ / pointsPerInch);
+    const QSizeF units(size.width() * units_.perInch / pointsPerInch,
+                       size.height() * units_.perInch / pointsPerInch);
     const QByteArray mm = "mm\"";
     QByteArray file = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     file += "<svg width=\"" + text(size.width() * millimetresPerInch / pointsPerInch, 3) + mm +
             " height=\"" + text(size.height() * millimetresPerInch / pointsPerInch, 3) + mm +
-            " viewBox=\"0 0 " + text(dots.width(), 2) + ' ' + text(dots.height(), 2) +
+            " viewBox=\"0 0 " + text(units.width(), 2) + ' ' + text(units.height(), 2) +
             "\" preserveAspectRatio=\"none\" version=\"1.1\" baseProfile=\"tiny\""
             " xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\">\n";
     file += "<title>" + escaped(title_) + "</title>\n";
     if (!defs_.isEmpty())
         file += "<defs>\n" + defs_ + "</defs>\n";
-    file += "<g transform=\"translate(" + text(frame_.originPoints.x() * dpiX_ / pointsPerInch) +
-            ' ' + text(frame_.originPoints.y() * dpiY_ / pointsPerInch) + ")\" " + penShape +
+    file += "<g transform=\"translate(" +
+            text(frame_.originPoints.x() * units_.perInch / pointsPerInch) + ' ' +
+            text(frame_.originPoints.y() * units_.perInch / pointsPerInch) + ")\" " + penShape +
             ">\n" + body_ + "</g>\n</svg>\n";
     return file;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/page/pageframe.h"
+#include "platform/core/page/squareunits.h"
 #include "platform/core/page/templatepage.h"
 
 #include <QByteArray>
@@ -10,8 +11,9 @@
 
 // A one-page SVG drawing from strokes in dots, as small as the PDF page: each distinct
 // template is defined once and every equal cell uses it again, and strokes of one pen
-// that follow each other are one path. The drawing is in dots of the page's resolution
-// from the sheet's top-left corner; its size is the paper's in millimetres.
+// that follow each other are one path. The drawing is in the square units of the page's
+// resolution (its dots where they are equal both ways) from the sheet's top-left corner;
+// its size is the paper's in millimetres.
 class SvgPage : public TemplatePage {
 public:
     SvgPage(const PageFrame& frame, int dpiX, int dpiY, const std::string& title);
@@ -23,7 +25,7 @@ private:
     // Strokes written as paths, a new path where the pen changes.
     class Paths {
     public:
-        void Add(const Stroke& stroke, int dotsPerInch);
+        void Add(const Stroke& stroke, const SquareUnits& units);
         QByteArray Take();
 
     private:
@@ -41,8 +43,7 @@ private:
     void endColumn();
 
     PageFrame frame_;
-    int dpiX_;
-    int dpiY_;
+    SquareUnits units_;
     std::string title_;
     QByteArray defs_;
     QByteArray body_;

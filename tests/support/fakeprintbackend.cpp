@@ -61,7 +61,7 @@ namespace {
 class Document : public PrintDocument {
 public:
     Document(std::shared_ptr<FakeService> service, std::size_t index, int dpi)
-        : service_(std::move(service)), index_(index), painter_(record().page, dpi) {}
+        : service_(std::move(service)), index_(index), painter_(record().page, dpi, dpi) {}
 
     StrokeTarget& Page() override { return painter_; }
     void Finish(const std::function<bool()>& keepGoing) override {

@@ -61,10 +61,12 @@ QVector<qreal> DashPatternFor(TPenStyle style, int dotsPerInch, int penWidthDots
     return {};
 }
 
-PainterTarget::PainterTarget(QPaintDevice& device, int dotsPerInch, const QTransform& dotToDevice)
-    : painter_(&device), dotsPerInch_(dotsPerInch) {
+PainterTarget::PainterTarget(QPaintDevice& device, int dpiX, int dpiY,
+                             const QTransform& dotToDevice)
+    : painter_(&device), units_(dpiX, dpiY) {
     painter_.setRenderHint(QPainter::Antialiasing, false);
-    painter_.setTransform(dotToDevice);
+    painter_.setTransform(QTransform::fromScale(1 / units_.perDotX, 1 / units_.perDotY) *
+                          dotToDevice);
 }
 
 PainterTarget::~PainterTarget() {
@@ -83,7 +85,7 @@ const QPen& PainterTarget::qtPen(const PenState& state) {
     pen_.setWidth(state.width);
     pen_.setCapStyle(Qt::FlatCap);
     pen_.setJoinStyle(Qt::MiterJoin);
-    const QVector<qreal> pattern = DashPatternFor(state.style, dotsPerInch_, state.width);
+    const QVector<qreal> pattern = DashPatternFor(state.style, units_.perInch, state.width);
     if (pattern.isEmpty())
         pen_.setStyle(Qt::SolidLine);
     else
@@ -97,18 +99,26 @@ void PainterTarget::Line(TPoint from, TPoint to, const PenState& pen) {
     if (!painter_.isActive())
         return;
     painter_.setPen(qtPen(pen));
-    painter_.drawLine(from.X, from.Y, to.X, to.Y);
+    if (square())
+        painter_.drawLine(from.X, from.Y, to.X, to.Y);
+    else
+        painter_.drawLine(QLineF(from.X * units_.perDotX, from.Y * units_.perDotY,
+                                 to.X * units_.perDotX, to.Y * units_.perDotY));
 }
 
 void PainterTarget::Arc(const ArcSpec& a, const PenState& pen) {
     if (!painter_.isActive())
         return;
-    painter_.strokePath(ArcPath(a), qtPen(pen));
+    const QPainterPath dots = ArcPath(a);
+    painter_.strokePath(square() ? dots
+                                 : QTransform::fromScale(units_.perDotX, units_.perDotY).map(dots),
+                        qtPen(pen));
 }
 
-void PainterCanvas::Attach(QPaintDevice& device, int dotsPerInch, const QTransform& dotToDevice) {
+void PainterCanvas::Attach(QPaintDevice& device, int dpiX, int dpiY,
+                           const QTransform& dotToDevice) {
     Detach();
-    target_ = std::make_unique<PainterTarget>(device, dotsPerInch, dotToDevice);
+    target_ = std::make_unique<PainterTarget>(device, dpiX, dpiY, dotToDevice);
     TargetCanvas::Attach(*target_);
 }
 

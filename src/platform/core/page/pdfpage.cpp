@@ -20,12 +20,11 @@ void number(QByteArray& out, double value, int decimals = 4) {
 }
 
 // Strokes written into one content stream, a pen state only when it changes and
-// strokes of one pen as one path. The stream's units are square, so that a dash is as
-// long down the page as across it: the dots of the coarser axis, the other axis's dots
-// scaled to them.
+// strokes of one pen as one path, in the page's square units: a dash is as long down the
+// page as across it.
 class StrokeWriter {
 public:
-    StrokeWriter(QByteArray& out, const PdfPage::Units& units, PdfPage::StreamState& state)
+    StrokeWriter(QByteArray& out, const SquareUnits& units, PdfPage::StreamState& state)
         : out_(out), units_(units), state_(state) {}
 
     void write(const Stroke& s) {
@@ -91,7 +90,7 @@ private:
     }
 
     QByteArray& out_;
-    const PdfPage::Units& units_;
+    const SquareUnits& units_;
     PdfPage::StreamState& state_;
 };
 
@@ -135,12 +134,8 @@ QByteArray flateStream(const QByteArray& dictionary, const QByteArray& data) {
 } // namespace
 
 PdfPage::PdfPage(const PageFrame& frame, int dpiX, int dpiY, const std::string& title)
-    : sizePoints_(frame.sizePoints), title_(title) {
-    if (dpiY <= 0) // a printer that names one resolution for both
-        dpiY = dpiX;
-    units_.perInch = std::min(dpiX, dpiY);
-    units_.perDotX = double(units_.perInch) / dpiX;
-    units_.perDotY = double(units_.perInch) / dpiY;
+    // A printer that names one resolution has it both ways.
+    : sizePoints_(frame.sizePoints), units_(dpiX, dpiY > 0 ? dpiY : dpiX), title_(title) {
     content_ = "q\n";
     number(content_, pointsPerInch / units_.perInch, 9);
     content_.append("0 0 ");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/page/pageframe.h"
+#include "platform/core/page/squareunits.h"
 #include "platform/core/page/templatepage.h"
 
 #include <QByteArray>
@@ -21,14 +22,6 @@ public:
     // The whole file; the page takes no strokes after it.
     QByteArray Finish();
 
-    // The page's square units: perInch to the inch, perDotX of them a dot across and
-    // perDotY a dot down.
-    struct Units {
-        int perInch = 0;
-        double perDotX = 1;
-        double perDotY = 1;
-    };
-
     // What a content stream has set so far.
     struct StreamState {
         PenState pen;
@@ -42,7 +35,7 @@ private:
     void Place(int number, TPoint origin) override;
 
     QSizeF sizePoints_;
-    Units units_;
+    SquareUnits units_;
     std::string title_;
     QByteArray content_;
     StreamState page_;
