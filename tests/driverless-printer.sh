@@ -38,6 +38,18 @@ free_port() {
     echo "$port"
 }
 
+# Starts the command given as avahi-daemon's; true once it serves.
+start_avahi() {
+    "$@" >"$dir/avahi.log" 2>&1 &
+    echo $! >"$dir/avahi.pid"
+    for _ in $(seq 1 100); do
+        grep -q "Server startup complete" "$dir/avahi.log" && return 0
+        kill -0 "$(cat "$dir/avahi.pid")" 2>/dev/null || return 1
+        sleep 0.1
+    done
+    return 1
+}
+
 start() {
     local name=${1:?missing NAME}
     rm -rf "$dir" && mkdir -p "$dir/received" "$dir/avahi-run"
@@ -80,17 +92,15 @@ CONF
     dbus-daemon --config-file="$dir/bus.conf" --fork --print-pid >"$dir/bus.pid" 2>"$dir/bus.log" ||
         unavailable "the private D-Bus bus did not start: $(cat "$dir/bus.log")"
     export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$dir/bus.sock"
-    unshare -m sh -c 'mount --bind "$1" /run/avahi-daemon 2>/dev/null ||
-                          { mkdir -p /run/avahi-daemon && mount --bind "$1" /run/avahi-daemon; } &&
-                      exec avahi-daemon --no-drop-root --no-chroot --no-rlimits -f "$2"' \
-        avahi "$dir/avahi-run" "$dir/avahi.conf" >"$dir/avahi.log" 2>&1 &
-    echo $! >"$dir/avahi.pid"
-    for _ in $(seq 1 100); do
-        grep -q "Server startup complete" "$dir/avahi.log" && break
-        kill -0 "$(cat "$dir/avahi.pid")" 2>/dev/null ||
-            unavailable "avahi-daemon did not start: $(tail -1 "$dir/avahi.log")"
-        sleep 0.1
-    done
+    start_avahi unshare -m sh -c 'mount --bind "$1" /run/avahi-daemon 2>/dev/null ||
+        { mkdir -p /run/avahi-daemon && mount --bind "$1" /run/avahi-daemon; } &&
+        exec avahi-daemon --no-drop-root --no-chroot --no-rlimits -f "$2"' \
+        avahi "$dir/avahi-run" "$dir/avahi.conf" ||
+        # Where no mount namespace can be made (a container without the right), the
+        # machine's own /run/avahi-daemon serves while no other avahi-daemon runs.
+        { ! avahi-daemon --check 2>/dev/null &&
+            start_avahi avahi-daemon --no-drop-root --no-chroot --no-rlimits -f "$dir/avahi.conf"; } ||
+        unavailable "avahi-daemon did not start: $(tail -1 "$dir/avahi.log")"
     local port
     port=$(free_port)
     setsid ippeveprinter -p "$port" -n localhost -k -d "$dir/received" -a "$attributes" \
