@@ -73,7 +73,7 @@ private slots:
     void enterPressesTheFocusedButton();
     void focusFrameShowsFromTheStart();
     void tabLeavesTheAdPanel();
-    void instructionsShowTheirFocus();
+    void everyControlShowsItsFocus();
     void adPanelShowsItsFirstLine();
     void picturesAtThePixelRatio();
     void sizeSteps();
@@ -364,15 +364,29 @@ void TestFc1::tabLeavesTheAdPanel() {
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form_->PrintButton));
 }
 
-// The instructions box shows when it has the keyboard focus: a caret in its text.
-void TestFc1::instructionsShowTheirFocus() {
+// Every control that the keyboard reaches shows that it has the focus (the instructions
+// box: a caret in its text), on the first screen and on the one after Print.
+void TestFc1::everyControlShowsItsFocus() {
     makeForm();
     QApplication::setActiveWindow(form_.get());
-    QWidget* box = form_->InfoRichEdit;
-    const QImage unfocused = box->grab().toImage();
-    box->setFocus(Qt::TabFocusReason);
-    QTRY_COMPARE(QApplication::focusWidget(), box);
-    QVERIFY(box->grab().toImage() != unfocused);
+    QStringList unseen;
+    for (const bool afterPrint : {false, true}) {
+        if (afterPrint)
+            form_->PrintButton->click();
+        for (QWidget* control : form_->findChildren<QWidget*>()) {
+            if (control->focusPolicy() == Qt::NoFocus || !control->isVisible() ||
+                control->focusProxy() || control->parentWidget() != form_.get())
+                continue;
+            form_->ExitButton->setFocus(Qt::TabFocusReason);
+            if (control == form_->ExitButton)
+                form_->PrintButton->setFocus(Qt::TabFocusReason);
+            const QImage unfocused = control->grab().toImage();
+            control->setFocus(Qt::TabFocusReason);
+            if (QApplication::focusWidget() != control || control->grab().toImage() == unfocused)
+                unseen << control->objectName();
+        }
+    }
+    QVERIFY2(unseen.isEmpty(), qPrintable(unseen.join(", ")));
 }
 
 void TestFc1::adPanelShowsItsFirstLine() {
