@@ -7,8 +7,16 @@
 #include "seams.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <atomic>
+#include <cstring>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -23,6 +31,77 @@ QString runJob() {
 
 using Edits = QList<QPair<QByteArray, QByteArray>>; // a line of the PPD, and what replaces it
 
+// A print server on a Unix socket of its own that answers every request with the same
+// bytes, as a broken or hostile one would, and then closes the connection.
+class BrokenService {
+public:
+    explicit BrokenService(QByteArray answer) : answer_(std::move(answer)) {
+        listener_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray path = QFile::encodeName(Socket());
+        std::strncpy(address.sun_path, path.constData(), sizeof address.sun_path - 1);
+        if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+            listen(listener_, 8) == 0)
+            thread_ = std::thread([this] { serve(); });
+    }
+    ~BrokenService() {
+        stop_ = true;
+        shutdown(listener_, SHUT_RDWR);
+        if (thread_.joinable())
+            thread_.join();
+        close(listener_);
+    }
+    BrokenService(const BrokenService&) = delete;
+    BrokenService& operator=(const BrokenService&) = delete;
+
+    QString Socket() const { return dir_.filePath("cups.sock"); }
+
+private:
+    void serve() {
+        while (!stop_) {
+            pollfd waiting{listener_, POLLIN, 0};
+            if (poll(&waiting, 1, 100) <= 0)
+                continue;
+            const int client = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (client < 0)
+                continue;
+            // The whole request first: until the client has sent nothing for a moment.
+            char buffer[4096];
+            for (pollfd reading{client, POLLIN, 0};
+                 poll(&reading, 1, 200) > 0 && read(client, buffer, sizeof buffer) > 0;)
+                ;
+            if (!answer_.isEmpty()) [[maybe_unused]]
+                const ssize_t sent = write(client, answer_.constData(), size_t(answer_.size()));
+            close(client);
+        }
+    }
+
+    QTemporaryDir dir_;
+    QByteArray answer_;
+    int listener_ = -1;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+struct Run {
+    int status = -1;
+    QString err;
+};
+
+Run sheetCommand(const QStringList& arguments, const QString& server) {
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("CUPS_SERVER", server);
+    const QTemporaryDir home;
+    env.insert("HOME", home.path());
+    process.setProcessEnvironment(env);
+    process.start(QCoreApplication::applicationDirPath() + "/../lanternfold-sheet", arguments);
+    if (!process.waitForFinished(120000))
+        return {};
+    return {process.exitCode(), QString::fromUtf8(process.readAllStandardError())};
+}
+
 } // namespace
 
 // A print server's description of its queue is outside input: a paper, a printable area
@@ -32,17 +111,17 @@ class TestHostileCups : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() {
-        REQUIRE_PRINT_SERVICE();
-        CreateTagKinds();
-    }
+    void initTestCase() { CreateTagKinds(); }
     void init() { seams_ = std::make_unique<PrintSeams>(); }
     void cleanup() {
         seams_.reset();
-        print_service::Lpadmin({"-x", queue});
+        if (print_service::UnavailableReason().isEmpty())
+            print_service::Lpadmin({"-x", queue});
     }
     void impossibleMetrics_data();
     void impossibleMetrics();
+    void brokenAnswers_data();
+    void brokenAnswers();
 
 private:
     std::unique_ptr<PrintSeams> seams_;
@@ -71,9 +150,22 @@ void TestHostileCups::impossibleMetrics_data() {
     QTest::newRow("an infinite paper") << Edits{{dimension, "*PaperDimension A4/A4: \"inf 842\""}}
                                        << "The printer reports an impossible paper: inf x 842 "
                                           "points";
+    QTest::newRow("a paper of no number")
+        << Edits{{dimension, "*PaperDimension A4/A4: \"nan 842\""}}
+        << "The printer reports an impossible paper: nan x 842 points";
+    QTest::newRow("a number past a double's range")
+        << Edits{{area, "*ImageableArea A4/A4: \"0 0 595 1e309\""}}
+        << "The printer reports an impossible printable area: 595 x inf points";
+    QTest::newRow("a resolution past an int's range")
+        << Edits{{"HWResolution[300 300]", "HWResolution[99999999999 300]"}}
+        << "The printer reports an impossible resolution: 99999999999 x 300 dpi";
+    QTest::newRow("a resolution's name past an int's range")
+        << Edits{{"*DefaultResolution: 300dpi", "*DefaultResolution: 99999999999dpi"}}
+        << "The printer reports an impossible resolution: 99999999999 x 99999999999 dpi";
 }
 
 void TestHostileCups::impossibleMetrics() {
+    REQUIRE_PRINT_SERVICE();
     QFETCH(Edits, edits);
     QFETCH(QString, message);
     QFile original(print_service::pdfPrinterPpd);
@@ -98,6 +190,32 @@ void TestHostileCups::impossibleMetrics() {
     QCOMPARE(home.readLog(), previousLog);
     QCOMPARE(print_service::AccessLogCount("Create-Job"), createsBefore);
     QCOMPARE(print_service::ActiveJobs(queue), 0);
+}
+
+void TestHostileCups::brokenAnswers_data() {
+    QTest::addColumn<QByteArray>("answer");
+    const QByteArray ipp = "HTTP/1.1 200 OK\r\nContent-Type: application/ipp\r\n";
+    QTest::newRow("closed at once") << QByteArray();
+    QTest::newRow("an answer cut short")
+        << ipp + "Content-Length: 1000\r\n\r\n" +
+               QByteArray("\x02\x00\x00\x00\x00\x00\x00\x01\x01", 9);
+    QTest::newRow("no IPP in the answer")
+        << ipp + "Content-Length: 20\r\n\r\n" + QByteArray(20, '\xff');
+    QTest::newRow("not HTTP") << QByteArray("SSH-2.0-OpenSSH_9.2\r\n");
+}
+
+// A server that breaks off or sends what no print service would: the command says so in
+// one line, never "Success." and never that there is no default printer.
+void TestHostileCups::brokenAnswers() {
+    QFETCH(QByteArray, answer);
+    const BrokenService service(answer);
+    const QString said =
+        "lanternfold-sheet: the print service ended the connection without an answer.\n";
+    for (const QStringList& arguments : {QStringList{"--list-printers"}, QStringList{}}) {
+        const Run run = sheetCommand(arguments, service.Socket());
+        QCOMPARE(run.status, 1);
+        QCOMPARE(run.err, said);
+    }
 }
 
 QTEST_MAIN(TestHostileCups)

@@ -175,6 +175,11 @@ void TestSheet::options_data() {
         << QStringList{"--format", "pdf"} << 2 << "--format is for --output";
     QTest::newRow("dpi while printing")
         << QStringList{"--dpi", "600"} << 2 << "--dpi is for --output";
+    QTest::newRow("a name that would change the terminal")
+        << QStringList{"--output", "x\x1b]0;T\a\r\nlanternfold-sheet: fine.txt"} << 2
+        << "^lanternfold-sheet: --output x\\\\e\\]0;T\\\\a\\\\r\\\\nlanternfold-sheet: fine\\.txt: "
+           "not a "
+           "\\.pdf, \\.svg or \\.png file\\n$";
     QTest::newRow("both orientations") << QStringList{"--landscape", "--portrait"} << 2
                                        << "--landscape and --portrait: choose one";
 }
@@ -362,7 +367,8 @@ void TestSheet::outputNameThatIsNotUtf8() {
     QVERIFY(process.waitForFinished(60000));
     QCOMPARE(process.exitCode(), 2);
     const QByteArray said = process.readAllStandardError();
-    QVERIFY2(said.startsWith("lanternfold-sheet: --output sheet \xff.pdf: a file name must be "
+    // The byte shown as what it is, never passed to the terminal.
+    QVERIFY2(said.startsWith("lanternfold-sheet: --output sheet \\xff.pdf: a file name must be "
                              "UTF-8\n"),
              said.constData());
     QCOMPARE(QDir(folder.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());

@@ -4,6 +4,7 @@
 #include "platform/core/errors.h"
 #include "platform/core/page/graphics.h"
 #include "sheetjob.h"
+#include "terminaltext.h"
 
 #include <QByteArray>
 #include <QColor>
@@ -168,18 +169,18 @@ int main(int argc, char* argv[]) {
         return 0;
     } catch (const UsageError& bad) {
         // One line, as every failure of the command: scripts read it whole.
-        std::fprintf(stderr, "lanternfold-sheet: %s\n", bad.what());
+        std::fprintf(stderr, "lanternfold-sheet: %s\n", TerminalText(bad.what()).c_str());
         return 2;
     } catch (const EOSError& unreachable) {
         // The window keeps the platform's code line; a command says it plainly.
         std::fprintf(stderr, "lanternfold-sheet: %s\n",
-                     ErrorBoxText(unreachable.Description()).c_str());
+                     TerminalText(ErrorBoxText(unreachable.Description())).c_str());
         return 1;
     } catch (const std::exception& failure) {
         // The window's text, on one line.
         std::string text = ErrorBoxText(failure.what());
         std::replace(text.begin(), text.end(), '\n', ' ');
-        std::fprintf(stderr, "lanternfold-sheet: %s\n", text.c_str());
+        std::fprintf(stderr, "lanternfold-sheet: %s\n", TerminalText(text).c_str());
         return 1;
     }
 }

@@ -7,6 +7,7 @@
 #include "platform/core/printer.h"
 #include "printjob.h"
 #include "prt.h"
+#include "terminaltext.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -95,6 +96,8 @@ std::vector<std::string> PrinterList() {
     } catch (const EPrinter&) {
         // No default printer: none is marked.
     }
+    for (std::string& line : lines)
+        line = TerminalText(line);
     if (current >= 0)
         lines[std::size_t(current)] += " (default)";
     return lines;
@@ -128,8 +131,9 @@ std::string PrintSheet(const SheetOptions& options) {
                      sizeText(options.widthPosition), sizeText(options.lengthPosition), 0,
                      options.printTabs);
     // The job's name as lp gives it, for cancel and lpstat.
-    return "Printed " + cookiesText(counts.acrossCount * counts.downCount) + " on " + PrtName +
-           "; the log is " + PrintLogPath() + "\nrequest id is " + printer.LastJob();
+    return "Printed " + cookiesText(counts.acrossCount * counts.downCount) + " on " +
+           TerminalText(PrtName) + "; the log is " + TerminalText(PrintLogPath()) +
+           "\nrequest id is " + TerminalText(printer.LastJob());
 }
 
 std::string WriteSheet(const SheetOptions& options) {
@@ -164,5 +168,6 @@ std::string WriteSheet(const SheetOptions& options) {
     PrintSheetPage(printer, {dots, PrtPageDots(), options.printTabs});
     return "Wrote " + cookiesText(counts.acrossCount * counts.downCount) + " (" +
            std::to_string(counts.acrossCount) + " across, " + std::to_string(counts.downCount) +
-           " down) to " + (path == standardOutput ? std::string("standard output") : path);
+           " down) to " +
+           (path == standardOutput ? std::string("standard output") : TerminalText(path));
 }

@@ -34,6 +34,8 @@ public:
 void showMessageBox(const std::string& text, const std::string& caption) {
     QMessageBox box(QMessageBox::Critical, QString::fromStdString(caption),
                     QString::fromStdString(text), QMessageBox::Ok);
+    // A print server's words are text, never markup that the box would render.
+    box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 

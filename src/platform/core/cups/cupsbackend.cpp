@@ -90,6 +90,10 @@ std::string CupsBackend::defaultName() {
     cups_dest_t* dest = cupsGetNamedDest(connection.Http(), nullptr, nullptr);
     connection.ThrowIfTimedOut();
     if (!dest) {
+        // libcups ends every miss with "not found", a broken answer too: the service is
+        // asked once more, so that only a service without a default gives none.
+        ippDelete(cupsDoRequest(connection.Http(), ippNewRequest(IPP_OP_CUPS_GET_DEFAULT), "/"));
+        connection.ThrowIfTimedOut();
         ThrowIfRequestFailed();
         return {};
     }

@@ -3,6 +3,7 @@
 #include "platform/core/cups/cupsconnection.h"
 #include "platform/core/cups/ppdtext.h"
 #include "platform/core/cups/temporaryqueue.h"
+#include "platform/core/errors.h"
 
 #include <QString>
 #include <cmath>
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <tuple>
 #include <unistd.h>
 
@@ -127,6 +129,16 @@ std::string markedChoice(ppd_file_t* ppd, const char* option) {
     return def && def->value ? def->value : "";
 }
 
+// A resolution that a description gives, as ints; one past their range fails as the
+// impossible resolution that it is.
+std::pair<int, int> resolutionOf(long long across, long long down) {
+    constexpr long long largest = std::numeric_limits<int>::max();
+    if (across > largest || down > largest || across < -largest || down < -largest)
+        throw EPrinter("The printer reports an impossible resolution: " + std::to_string(across) +
+                       " x " + std::to_string(down) + " dpi");
+    return {int(across), int(down)};
+}
+
 // The resolution that the marked choices set the device to: a choice's name need not
 // say it (Gutenprint's "361x360dpi" sets 720 x 360), and a driver may set it from
 // another option (HP's print quality).
@@ -135,12 +147,12 @@ std::pair<int, int> markedResolution(ppd_file_t* ppd) {
         const ppd_choice_t* choice = ppdFindMarkedChoice(ppd, option);
         const char* at =
             choice && choice->code ? std::strstr(choice->code, "HWResolution") : nullptr;
-        int across = 0;
-        int down = 0;
-        if (at && std::sscanf(at, "HWResolution [ %d %d ]", &across, &down) == 2 && across > 0 &&
-            down > 0)
-            return {across, down};
-        return {0, 0};
+        long long across = 0;
+        long long down = 0;
+        if (!at || std::sscanf(at, "HWResolution [ %lld %lld ]", &across, &down) != 2 ||
+            across <= 0 || down <= 0)
+            return {0, 0};
+        return resolutionOf(across, down);
     };
     std::pair<int, int> found = codeOf("Resolution");
     if (found.first == 0)
@@ -370,14 +382,14 @@ std::vector<std::string> Papers(const std::string& printer, std::unique_ptr<PpdD
 }
 
 std::pair<int, int> ParseResolution(const std::string& text) {
-    int across = 0;
-    int down = 0;
+    long long across = 0;
+    long long down = 0;
     char unit[8] = "";
-    if (std::sscanf(text.c_str(), "%dx%d%7s", &across, &down, unit) == 3 &&
+    if (std::sscanf(text.c_str(), "%lldx%lld%7s", &across, &down, unit) == 3 &&
         std::string(unit) == "dpi")
-        return {across, down};
-    if (std::sscanf(text.c_str(), "%d%7s", &across, unit) == 2 && std::string(unit) == "dpi")
-        return {across, across};
+        return resolutionOf(across, down);
+    if (std::sscanf(text.c_str(), "%lld%7s", &across, unit) == 2 && std::string(unit) == "dpi")
+        return resolutionOf(across, across);
     return {0, 0};
 }
 
