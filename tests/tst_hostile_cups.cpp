@@ -1,10 +1,13 @@
+#include "delayproxy.h"
 #include "failure.h"
 #include "homefolder.h"
+#include "platform/core/cups/cupsbackend.h"
 #include "platform/core/printer.h"
 #include "printjob.h"
 #include "printservice.h"
 #include "prt.h"
 #include "seams.h"
+#include "shortlimits.h"
 
 #include <QFile>
 #include <QProcess>
@@ -122,6 +125,8 @@ private slots:
     void impossibleMetrics();
     void brokenAnswers_data();
     void brokenAnswers();
+    void descriptionWithoutEnd_data();
+    void descriptionWithoutEnd();
 
 private:
     std::unique_ptr<PrintSeams> seams_;
@@ -216,6 +221,44 @@ void TestHostileCups::brokenAnswers() {
         QCOMPARE(run.status, 1);
         QCOMPARE(run.err, said);
     }
+}
+
+void TestHostileCups::descriptionWithoutEnd_data() {
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("a body that never ends")
+        << int(DelayProxy::Ppd::Endless)
+        << QString("The print service's description of printer %1 is larger than 16 MiB")
+               .arg(queue);
+    QTest::newRow("a body that trickles in")
+        << int(DelayProxy::Ppd::Trickling)
+        << QString("The print service's description of printer %1 did not arrive within %2 "
+                   "seconds")
+               .arg(queue)
+               .arg(ShortLimits::readSeconds);
+}
+
+// A queue's PPD that a server sends forever, or so slowly that it is never silent, ends
+// the read within its limits: nothing drawn, no job, the earlier log kept.
+void TestHostileCups::descriptionWithoutEnd() {
+    REQUIRE_PRINT_SERVICE();
+    QFETCH(int, answer);
+    QFETCH(QString, message);
+    QVERIFY(print_service::AddPdfPrinter(queue));
+    DelayProxy proxy(print_service::Socket(print_service::WithPdfPrinter));
+    QCOMPARE(proxy.Failure(), QString());
+    proxy.AnswerPpd(DelayProxy::Ppd(answer));
+    const ShortLimits limits;
+    print_service::UseSocket(proxy.Socket());
+    SetPrinter(std::make_unique<TPrinter>(std::make_unique<CupsBackend>()));
+    const TestHome home;
+    home.writeLog(previousLog);
+    const int createsBefore = print_service::AccessLogCount("Create-Job");
+
+    QVERIFY(print_service::SelectPrinter(queue));
+    QCOMPARE(runJob(), message);
+    QCOMPARE(home.readLog(), previousLog);
+    QCOMPARE(print_service::AccessLogCount("Create-Job"), createsBefore);
 }
 
 QTEST_MAIN(TestHostileCups)

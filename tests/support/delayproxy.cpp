@@ -1,5 +1,6 @@
 #include "delayproxy.h"
 
+#include <algorithm>
 #include <chrono>
 #include <deque>
 #include <fcntl.h>
@@ -63,6 +64,8 @@ struct Link {
     bool serviceSpoke = true;
     std::string request;      // the start of the request the client is sending
     bool withholding = false; // a withheld request began: nothing more passes
+    int feeding = 0;          // a PPD that the proxy answers itself (DelayProxy::Ppd)
+    Clock::time_point nextFeed;
 
     // Notes what the client sent; true when it belongs to a request that is withheld.
     // The service's side then closes: a scheduler that has a request's headers and waits
@@ -83,6 +86,43 @@ struct Link {
         }
         return withholding;
     }
+
+    // Notes what the client sent; true when it asks for a PPD that the proxy answers
+    // itself, which then begins.
+    bool feeds(const char* bytes, std::size_t size, int answer) {
+        if (feeding != 0)
+            return true;
+        if (answer == 0 || !serviceSpoke || size < 4 || std::string(bytes, 4) != "GET ")
+            return false;
+        const std::string line(bytes, std::find(bytes, bytes + size, '\r'));
+        if (line.find(".ppd ") == std::string::npos)
+            return false;
+        feeding = answer;
+        nextFeed = Clock::now();
+        const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n" +
+                                 std::string(answer == trickling ? "Content-Length: 1000000\r\n"
+                                                                 : "Connection: close\r\n") +
+                                 "\r\n";
+        return feed(head);
+    }
+
+    // The next part of a PPD that the proxy answers itself; false once the client is gone.
+    bool feedMore() {
+        static const std::string lines = [] {
+            std::string text;
+            while (text.size() < 65536)
+                text += "*% a description that goes on and on\n";
+            return text;
+        }();
+        nextFeed = Clock::now() + std::chrono::milliseconds(feeding == trickling ? 100 : 0);
+        return feed(feeding == trickling ? lines.substr(0, 8) : lines);
+    }
+
+    bool feed(const std::string& bytes) const {
+        return send(client, bytes.data(), bytes.size(), MSG_NOSIGNAL) == ssize_t(bytes.size());
+    }
+
+    static constexpr int trickling = int(DelayProxy::Ppd::Trickling);
 
     ~Link() {
         close(client);
@@ -126,10 +166,11 @@ void DelayProxy::serve() {
         for (const Link& link : links) {
             fds.push_back({link.client, POLLIN, 0});
             fds.push_back({link.service, POLLIN, 0});
-            if (!link.held.empty()) {
-                const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                      link.held.front().due - now)
-                                      .count();
+            if (!link.held.empty() || link.feeding != 0) {
+                const Clock::time_point due =
+                    link.feeding != 0 ? link.nextFeed : link.held.front().due;
+                const auto wait =
+                    std::chrono::duration_cast<std::chrono::milliseconds>(due - now).count();
                 const int ms = int(std::max<long long>(0, wait));
                 timeoutMs = timeoutMs < 0 ? ms : std::min(timeoutMs, ms);
             }
@@ -157,6 +198,8 @@ void DelayProxy::serve() {
                 const ssize_t n = read(link.client, buffer, sizeof buffer);
                 if (n <= 0) {
                     open = false; // what it still held never reaches the service
+                } else if (link.feeds(buffer, std::size_t(n), ppd_)) {
+                    open = link.feeding != 0;
                 } else if (link.withholds(buffer, std::size_t(n), withheld_)) {
                     link.serviceSpoke = false;
                 } else if (link.serviceSpoke || link.held.empty()) {
@@ -174,6 +217,8 @@ void DelayProxy::serve() {
                 open = n > 0 && writeAll(link.client, buffer, std::size_t(n));
                 link.serviceSpoke = true;
             }
+            if (open && link.feeding != 0 && link.nextFeed <= Clock::now())
+                open = link.feedMore();
             while (open && !link.held.empty() && link.held.front().due <= Clock::now()) {
                 open = writeAll(link.service, link.held.front().bytes.data(),
                                 link.held.front().bytes.size());

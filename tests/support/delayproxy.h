@@ -25,6 +25,11 @@ public:
     // Requests of the operation (IPP_OP_SEND_DOCUMENT, say) that begin from now on never
     // reach the service; 0 withholds none.
     void Withhold(int ippOperation) { withheld_ = ippOperation; }
+    // How the proxy answers a queue's PPD (GET /printers/Q.ppd) from now on, itself: as
+    // the service does, with a body that never ends, or with one that trickles in, 8
+    // bytes every tenth of a second, never silent long enough for a time limit.
+    enum class Ppd { AsTheService, Endless, Trickling };
+    void AnswerPpd(Ppd answer) { ppd_ = int(answer); }
 
 private:
     void serve();
@@ -36,5 +41,6 @@ private:
     int wake_[2] = {-1, -1};
     std::atomic<int> delayMs_{0};
     std::atomic<int> withheld_{0};
+    std::atomic<int> ppd_{0};
     std::thread thread_;
 };

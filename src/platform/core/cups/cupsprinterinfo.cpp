@@ -6,6 +6,8 @@
 #include "platform/core/errors.h"
 
 #include <QString>
+#include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -75,14 +77,64 @@ int openNamelessFile() {
     return named;
 }
 
-http_status_t fetchPpd(const std::string& queue, PpdFile& file) {
+// A queue's PPD is the server's to write: the largest that Debian's drivers ship is
+// under 1 MiB; past 16 MiB, or past the read limit for the whole download however
+// steadily it trickles in, the download ends.
+constexpr long long maxPpdBytes = 16LL << 20;
+
+[[noreturn]] void refusedPpd(const std::string& queue, const std::string& why) {
+    throw EPrinter("The print service's description of printer " + queue + " " + why);
+}
+
+// GET resource into fd, bounded in size and time. The connection is made afresh when a
+// download is broken off, so that what the server still sends reaches no later request.
+http_status_t download(http_t* http, const std::string& resource, int fd, const std::string& queue,
+                       int limitSeconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(limitSeconds);
+    httpClearFields(http);
+    if (httpGet(http, resource.c_str()) != 0 &&
+        (httpReconnect2(http, limitSeconds * 1000, nullptr) != 0 ||
+         httpGet(http, resource.c_str()) != 0))
+        return HTTP_STATUS_ERROR;
+    http_status_t status = HTTP_STATUS_CONTINUE;
+    while (status == HTTP_STATUS_CONTINUE)
+        status = httpUpdate(http);
+    if (status != HTTP_STATUS_OK) {
+        httpFlush(http);
+        return status;
+    }
+    char buffer[32768];
+    long long total = 0;
+    for (ssize_t n; (n = httpRead2(http, buffer, sizeof buffer)) > 0;) {
+        total += n;
+        const bool tooLarge = total > maxPpdBytes;
+        if (tooLarge || std::chrono::steady_clock::now() > deadline) {
+            httpShutdown(http);
+            httpReconnect2(http, limitSeconds * 1000, nullptr);
+            refusedPpd(queue, tooLarge ? "is larger than 16 MiB"
+                                       : "did not arrive within " + std::to_string(limitSeconds) +
+                                             " seconds");
+        }
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t written = write(fd, buffer + done, std::size_t(n - done));
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0)
+                return HTTP_STATUS_ERROR;
+            done += written;
+        }
+    }
+    return HTTP_STATUS_OK;
+}
+
+http_status_t fetchPpd(const std::string& queue, PpdFile& file, int limitSeconds) {
     file.fd = openNamelessFile();
     if (file.fd < 0)
         return HTTP_STATUS_ERROR;
     // The name as it is: libcups escapes a resource on the way out, so one escaped here
     // would reach the service escaped twice.
-    const std::string resource = "/printers/" + queue + ".ppd";
-    return cupsGetFd(CupsConnection::Current(), resource.c_str(), file.fd);
+    return download(CupsConnection::Current(), "/printers/" + queue + ".ppd", file.fd, queue,
+                    limitSeconds);
 }
 
 // The PPD that cupsGetPPD3 leaves in a file of its own (or a link to the queue's),
@@ -103,12 +155,13 @@ bool fetchPpdElsewhere(const std::string& queue, PpdFile& file) {
     return true;
 }
 
-bool openPpd(const std::string& queue, PpdFile& file, const PpdDownload* kept = nullptr) {
+bool openPpd(const std::string& queue, PpdFile& file, int limitSeconds,
+             const PpdDownload* kept = nullptr) {
     if (kept && kept->queue == queue) {
         file.fd = kept->fd;
         file.borrowed = true;
     } else {
-        const http_status_t status = fetchPpd(queue, file);
+        const http_status_t status = fetchPpd(queue, file, limitSeconds);
         if (status == HTTP_STATUS_NOT_FOUND ||
             (status != HTTP_STATUS_OK && !fetchPpdElsewhere(queue, file)))
             return false;
@@ -333,8 +386,9 @@ std::unique_ptr<DeviceContext> ReadContext(const std::string& printer,
     if (!dest)
         return nullptr;
     PpdFile ppd;
-    std::unique_ptr<DeviceContext> dc =
-        openPpd(queue, ppd, kept) ? fromPpd(ppd, dest, settings) : fromIpp(dest, settings);
+    std::unique_ptr<DeviceContext> dc = openPpd(queue, ppd, connection.LimitSeconds(), kept)
+                                            ? fromPpd(ppd, dest, settings)
+                                            : fromIpp(dest, settings);
     connection.ThrowIfTimedOut();
     if (!dc)
         return nullptr;
@@ -350,9 +404,9 @@ std::vector<std::string> Papers(const std::string& printer, std::unique_ptr<PpdD
     if (keep)
         keep->reset();
     PpdFile ppd;
-    bool opened = openPpd(queue, ppd);
+    bool opened = openPpd(queue, ppd, connection.LimitSeconds());
     if (!opened && !queueListed(queue) && MakeTemporaryQueue(queue, connection.LimitSeconds()))
-        opened = openPpd(queue, ppd);
+        opened = openPpd(queue, ppd, connection.LimitSeconds());
     if (opened) {
         // "Custom" stands for the range of sizes a printer takes, and has none of its own.
         for (int i = 0; i < ppd.ppd->num_sizes; ++i)
