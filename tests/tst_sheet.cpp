@@ -6,6 +6,10 @@
 #include <QProcess>
 #include <QSvgRenderer>
 #include <QtTest>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 namespace {
 
@@ -122,6 +126,9 @@ private slots:
     void standardOutput();
     void filePaperFromTheSystem_data();
     void filePaperFromTheSystem();
+    void outputThatIsNoRegularFile_data();
+    void outputThatIsNoRegularFile();
+    void outputLinkPlantedInASharedFolder();
 };
 
 void TestSheet::options_data() {
@@ -513,6 +520,69 @@ void TestSheet::filePaperFromTheSystem() {
     QVERIFY2(
         text.contains(QRegularExpression("Page size:\\s+" + QRegularExpression::escape(pageSize))),
         qPrintable(text));
+}
+
+// A FIFO or a device node named by --output is written as it is, as cp writes it; it is
+// never replaced by a regular file.
+void TestSheet::outputThatIsNoRegularFile_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a FIFO") << "fifo";
+    QTest::newRow("a device node") << "device";
+}
+
+void TestSheet::outputThatIsNoRegularFile() {
+    QFETCH(QString, kind);
+    const QTemporaryDir folder;
+    const QString node = folder.filePath("node");
+    const QByteArray path = QFile::encodeName(node);
+    QProcess reader;
+    if (kind == "fifo") {
+        QCOMPARE(mkfifo(path.constData(), 0600), 0);
+        reader.start("cat", {node});
+        QVERIFY(reader.waitForStarted());
+    } else {
+        if (geteuid() != 0)
+            QSKIP("a device node of the test's own needs root");
+        // The null device's numbers, on a node of the test's own: never a real device.
+        QCOMPARE(mknod(path.constData(), S_IFCHR | 0600, makedev(1, 3)), 0);
+    }
+    const Run run = sheet({"--output", node, "--format", "pdf"}, noDisplay());
+    QCOMPARE(run.err, QString());
+    QCOMPARE(run.status, 0);
+    struct stat after {};
+    QCOMPARE(lstat(path.constData(), &after), 0);
+    QVERIFY(kind == "fifo" ? S_ISFIFO(after.st_mode) : S_ISCHR(after.st_mode));
+    if (kind == "fifo") {
+        QVERIFY(reader.waitForFinished(30000));
+        QVERIFY(reader.readAllStandardOutput().startsWith("%PDF-1.4"));
+    }
+}
+
+// A link that another user planted in a folder that anyone may write to (/tmp) is not
+// followed, as the kernel would not follow it: the file it names stays as it was.
+void TestSheet::outputLinkPlantedInASharedFolder() {
+    if (geteuid() != 0)
+        QSKIP("a link owned by another user needs root to make");
+    const QTemporaryDir shared;
+    const QTemporaryDir victims;
+    QCOMPARE(chmod(QFile::encodeName(shared.path()).constData(), 01777), 0);
+    const QString victim = victims.filePath("precious.pdf");
+    {
+        QFile file(victim);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("mine") == 4);
+    }
+    const QString link = shared.filePath("sheet.pdf");
+    QVERIFY(QFile::link(victim, link));
+    const passwd* nobody = getpwnam("nobody");
+    QVERIFY(nobody);
+    QCOMPARE(lchown(QFile::encodeName(link).constData(), nobody->pw_uid, nobody->pw_gid), 0);
+
+    const Run run = sheet({"--output", link}, noDisplay());
+    QCOMPARE(run.status, 1);
+    QCOMPARE(run.err, "lanternfold-sheet: Cannot create file " + link + ".\n");
+    QFile file(victim);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("mine"));
 }
 
 QTEST_GUILESS_MAIN(TestSheet)

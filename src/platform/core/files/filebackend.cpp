@@ -3,6 +3,7 @@
 #include "platform/core/errors.h"
 #include "platform/core/page/pdfpage.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -20,6 +21,30 @@ QSizeF exactPoints(const QPageSize& paper) {
     default:
         return paper.size(QPageSize::Point);
     }
+}
+
+// Whether the kernel would follow the link at path (fs.protected_symlinks): a link in a
+// sticky folder that anyone may write to is followed only by its owner, or where the
+// folder's owner owns it too. QSaveFile resolves links itself, where the kernel's rule
+// never applies.
+bool linkFollowable(const std::string& path) {
+    struct stat link {};
+    if (lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode))
+        return true;
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    struct stat parent {};
+    if (stat(folder.c_str(), &parent) != 0)
+        return false;
+    const bool shared = (parent.st_mode & S_ISVTX) != 0 && (parent.st_mode & S_IWOTH) != 0;
+    return !shared || link.st_uid == geteuid() || link.st_uid == parent.st_uid;
+}
+
+// A device, a FIFO or a socket (also through a link, /dev/stdout say) is written as it
+// is, as cp writes it: replacing it with a regular file would remove the node.
+bool writtenInPlace(const std::string& path) {
+    struct stat target {};
+    return stat(path.c_str(), &target) == 0 && !S_ISREG(target.st_mode) && !S_ISDIR(target.st_mode);
 }
 
 } // namespace
@@ -63,6 +88,15 @@ FileDocument::FileDocument(const std::string& path) {
         if (!out->open(STDOUT_FILENO, QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
             throw EFCreateError(path);
         file_ = std::move(out);
+        return;
+    }
+    if (!linkFollowable(path))
+        throw EFCreateError(path);
+    if (writtenInPlace(path)) {
+        auto node = std::make_unique<QFile>(QString::fromStdString(path));
+        if (!node->open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            throw EFCreateError(path);
+        file_ = std::move(node);
         return;
     }
     auto file = std::make_unique<QSaveFile>(QString::fromStdString(path));
