@@ -127,6 +127,7 @@ private slots:
     void brokenAnswers();
     void descriptionWithoutEnd_data();
     void descriptionWithoutEnd();
+    void tooManyPaperSizes();
 
 private:
     std::unique_ptr<PrintSeams> seams_;
@@ -257,6 +258,37 @@ void TestHostileCups::descriptionWithoutEnd() {
 
     QVERIFY(print_service::SelectPrinter(queue));
     QCOMPARE(runJob(), message);
+    QCOMPARE(home.readLog(), previousLog);
+    QCOMPARE(print_service::AccessLogCount("Create-Job"), createsBefore);
+}
+
+// A description that libcups would parse for two minutes (the time grows as the square
+// of its sizes) is refused before the parse. The scheduler serves it as it is written in
+// its folder, where lpadmin would take as long to take it in.
+void TestHostileCups::tooManyPaperSizes() {
+    REQUIRE_PRINT_SERVICE();
+    QVERIFY(print_service::AddPdfPrinter(queue));
+    QFile original(print_service::pdfPrinterPpd);
+    QVERIFY(original.open(QIODevice::ReadOnly));
+    const QByteArray text = original.readAll();
+    constexpr int extraSizes = 100000;
+    QByteArray sizes;
+    for (int i = 0; i < extraSizes; ++i)
+        sizes +=
+            "*PageSize X" + QByteArray::number(i) + ": \"<</PageSize[595 842]>>setpagedevice\"\n";
+    QFile served(qEnvironmentVariable("LANTERNFOLD_PRINT_SERVICE") + "/pdf/ppd/" + queue + ".ppd");
+    QVERIFY(served.open(QIODevice::WriteOnly) && served.write(text + sizes) > 0);
+    served.close();
+    print_service::InstallCupsPrinter(print_service::WithPdfPrinter);
+    QVERIFY(print_service::SelectPrinter(queue));
+    const TestHome home;
+    home.writeLog(previousLog);
+    const int createsBefore = print_service::AccessLogCount("Create-Job");
+
+    QCOMPARE(runJob(), QString("The print service's description of printer %1 lists %2 paper "
+                               "sizes, more than 4096")
+                           .arg(queue)
+                           .arg(int(text.count("\n*PageSize ")) + extraSizes));
     QCOMPARE(home.readLog(), previousLog);
     QCOMPARE(print_service::AccessLogCount("Create-Job"), createsBefore);
 }

@@ -166,6 +166,13 @@ bool openPpd(const std::string& queue, PpdFile& file, int limitSeconds,
             (status != HTTP_STATUS_OK && !fetchPpdElsewhere(queue, file)))
             return false;
     }
+    // libcups's parse takes time that grows as the square of the sizes (100,000 take two
+    // minutes); a printer has a few hundred at most.
+    constexpr long maxPageSizes = 4096;
+    const long sizes = ppd_text::CountPageSizes(file.fd);
+    if (sizes > maxPageSizes)
+        refusedPpd(queue, "lists " + std::to_string(sizes) + " paper sizes, more than " +
+                              std::to_string(maxPageSizes));
     // libcups closes the descriptor that it parses from.
     if (lseek(file.fd, 0, SEEK_SET) != 0)
         return false;

@@ -52,22 +52,40 @@ struct LineBuffer {
     ~LineBuffer() { std::free(data); }
 };
 
+using File = std::unique_ptr<FILE, int (*)(FILE*)>;
+
+// The PPD from its start, through stdio: a C++ stream would set up the whole of the C++
+// library's locale machinery, a quarter of a MiB of the window's memory, for these few
+// lines. The descriptor stays the caller's.
+File openFromStart(int fd) {
+    if (lseek(fd, 0, SEEK_SET) != 0)
+        return {nullptr, std::fclose};
+    const int own = dup(fd);
+    File file(own < 0 ? nullptr : fdopen(own, "r"), std::fclose);
+    if (!file && own >= 0)
+        close(own);
+    return file;
+}
+
 } // namespace
 
+long CountPageSizes(int fd) {
+    const File file = openFromStart(fd);
+    if (!file)
+        return -1;
+    static const std::string choice = "*PageSize ";
+    long sizes = 0;
+    LineBuffer buffer;
+    for (ssize_t length; (length = getline(&buffer.data, &buffer.capacity, file.get())) >= 0;)
+        sizes += std::size_t(length) > choice.size() &&
+                 std::string(buffer.data, choice.size()) == choice;
+    return sizes;
+}
+
 std::optional<Paper> ReadPaper(int fd, const std::string& key) {
-    // Read through stdio: a C++ stream would set up the whole of the C++ library's locale
-    // machinery, a quarter of a MiB of the window's memory, for these few lines. The
-    // descriptor stays the caller's.
-    if (lseek(fd, 0, SEEK_SET) != 0)
+    const File file = openFromStart(fd);
+    if (!file)
         return std::nullopt;
-    const int own = dup(fd);
-    const std::unique_ptr<FILE, int (*)(FILE*)> file(own < 0 ? nullptr : fdopen(own, "r"),
-                                                     std::fclose);
-    if (!file) {
-        if (own >= 0)
-            close(own);
-        return std::nullopt;
-    }
     std::vector<double> dimension;
     std::vector<double> area;
     LineBuffer buffer;

@@ -14,4 +14,8 @@ namespace ppd_text {
 // from its start; none when the file does not give both for key (a custom size, say).
 std::optional<Paper> ReadPaper(int fd, const std::string& key);
 
+// How many *PageSize choices the PPD open at fd offers, read from its start; -1 when it
+// cannot be read.
+long CountPageSizes(int fd);
+
 } // namespace ppd_text
