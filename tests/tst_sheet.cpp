@@ -129,6 +129,8 @@ private slots:
     void outputThatIsNoRegularFile_data();
     void outputThatIsNoRegularFile();
     void outputLinkPlantedInASharedFolder();
+    void standardOutputThatCannotBeWritten_data();
+    void standardOutputThatCannotBeWritten();
 };
 
 void TestSheet::options_data() {
@@ -138,7 +140,19 @@ void TestSheet::options_data() {
     QTest::newRow("version") << QStringList{"--version"} << 0 << "^lanternfold-sheet 1\\.0\\n$";
     QTest::newRow("help") << QStringList{"--help"} << 0 << "-w, --width <inches>";
     // Qt's own options too, and no sheet printed.
-    QTest::newRow("help-all") << QStringList{"--help-all"} << 0 << "--qmljsdebugger <value>";
+    // The program's name in the Usage line, never the path it was started by, and none
+    // of Qt's developer options.
+    QTest::newRow("usage") << QStringList{"--help"} << 0
+                           << "^Usage: lanternfold-sheet \\[options\\]\n";
+    QTest::newRow("help-all") << QStringList{"--help-all"} << 0
+                              << "^(?![\\s\\S]*qmljsdebugger)Usage: lanternfold-sheet ";
+    QTest::newRow("abbreviations") << QStringList{"--len", "3.5", "--wid=2", "--out", "x.txt"} << 2
+                                   << "--output x.txt: not a .pdf, .svg or .png file";
+    QTest::newRow("an ambiguous abbreviation")
+        << QStringList{"--co", "2"} << 2
+        << "^lanternfold-sheet: option '--co' is ambiguous; possibilities: '--color' '--copies'\n";
+    QTest::newRow("a value that looks like an option")
+        << QStringList{"--output", "--wid.txt"} << 2 << "--output --wid.txt: not a \\.pdf";
     QTest::newRow("leading zeros") << QStringList{"--width", "00003.5", "--output", "x.txt"} << 2
                                    << "--output x.txt: not a .pdf, .svg or .png file";
     QTest::newRow("off the grid")
@@ -167,7 +181,8 @@ void TestSheet::options_data() {
         << QStringList{"-w", "2", "-l", "02.5", "-o", "x.doc"} << 2 << "--output x.doc: not a";
     QTest::newRow("a file that cannot be written")
         << QStringList{"--output", "/nonexistent/sheet.pdf"} << 1
-        << "^lanternfold-sheet: Cannot create file /nonexistent/sheet.pdf\\.\\n$";
+        << "^lanternfold-sheet: Cannot create file /nonexistent/sheet.pdf: No such file or "
+           "directory\\.\\n$";
     QTest::newRow("no print service")
         << QStringList{"--printer", "Any"} << 1
         << "^lanternfold-sheet: The print service at /nonexistent/cups\\.sock cannot be "
@@ -186,7 +201,7 @@ void TestSheet::options_data() {
         << QStringList{"--output", "x\x1b]0;T\a\r\nlanternfold-sheet: fine.txt"} << 2
         << "^lanternfold-sheet: --output x\\\\e\\]0;T\\\\a\\\\r\\\\nlanternfold-sheet: fine\\.txt: "
            "not a "
-           "\\.pdf, \\.svg or \\.png file\\n$";
+           "\\.pdf, \\.svg or \\.png file\\n";
     QTest::newRow("both orientations") << QStringList{"--landscape", "--portrait"} << 2
                                        << "--landscape and --portrait: choose one";
 }
@@ -205,8 +220,13 @@ void TestSheet::options() {
     QVERIFY2(text.contains(QRegularExpression(said)), qPrintable(text));
     if (status != 0) {
         QVERIFY2(run.out.isEmpty(), qPrintable(run.out));
-        // Every failure is said in one line.
-        QVERIFY2(run.err.count('\n') == 1 && run.err.endsWith('\n'), qPrintable(run.err));
+        // Every failure is said in one line; bad options then say where to look.
+        const QString help = "Try 'lanternfold-sheet --help' for more information.\n";
+        const QString failure = status == 2 && run.err.endsWith(help)
+                                    ? run.err.left(run.err.size() - help.size())
+                                    : run.err;
+        QVERIFY2(failure.count('\n') == 1 && failure.endsWith('\n'), qPrintable(run.err));
+        QVERIFY2((status == 2) == run.err.endsWith(help), qPrintable(run.err));
     }
 }
 
@@ -579,10 +599,30 @@ void TestSheet::outputLinkPlantedInASharedFolder() {
 
     const Run run = sheet({"--output", link}, noDisplay());
     QCOMPARE(run.status, 1);
-    QCOMPARE(run.err, "lanternfold-sheet: Cannot create file " + link + ".\n");
+    QCOMPARE(run.err, "lanternfold-sheet: Cannot create file " + link + ": Permission denied.\n");
     QFile file(victim);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("mine"));
+}
+
+void TestSheet::standardOutputThatCannotBeWritten_data() {
+    QTest::addColumn<QString>("option");
+    QTest::newRow("help") << "--help";
+    QTest::newRow("version") << "--version";
+}
+
+// What the command writes to standard output is written, or it says it was not.
+void TestSheet::standardOutputThatCannotBeWritten() {
+    QFETCH(QString, option);
+    QProcess process;
+    process.setProcessEnvironment(noDisplay());
+    process.start("bash",
+                  {"-c", R"sh(exec "$0" "$1" >/dev/full)sh",
+                   QCoreApplication::applicationDirPath() + "/../lanternfold-sheet", option});
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitCode(), 1);
+    QCOMPARE(QString::fromUtf8(process.readAllStandardError()),
+             QString("lanternfold-sheet: write error: No space left on device\n"));
 }
 
 QTEST_GUILESS_MAIN(TestSheet)

@@ -1,5 +1,6 @@
 // lanternfold-sheet: the window's sheet of fortune-cookie templates from the command
 // line, printed through the print service or written to a PDF, SVG or PNG file.
+#include "commandline.h"
 #include "platform/core/errorbox.h"
 #include "platform/core/errors.h"
 #include "platform/core/page/graphics.h"
@@ -11,7 +12,9 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <unistd.h>
 
 namespace {
@@ -100,13 +103,18 @@ void refuseChangedName(int argc, char** argv, const QString& option, const QStri
     }
 }
 
-void addOptions(QCommandLineParser& parser) {
+// Adds the command's options to parser, and gives them.
+QList<QCommandLineOption> addOptions(QCommandLineParser& parser) {
     parser.setApplicationDescription(
         "Prints a sheet of fortune-cookie templates, as Lanternfold's window does, or "
         "writes it to a PDF, SVG or PNG file.");
-    parser.addHelpOption();
+    // Help of the command's own: Qt's would add its developer options to --help-all.
+    parser.addOption({{"h", "help"}, "Show this help and end."});
+    QCommandLineOption helpAll("help-all");
+    helpAll.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOption(helpAll);
     parser.addVersionOption();
-    parser.addOptions({
+    const QList<QCommandLineOption> options{
         {{"w", "width"}, "The cookie's width, .5 to 8 inches in sixteenths (default 3).", "inches"},
         {{"l", "length"},
          "The cookie's length, .5 to 8 inches in sixteenths (default 3).",
@@ -135,7 +143,20 @@ void addOptions(QCommandLineParser& parser) {
          "in bands: any size takes under 64 MiB of memory, but time grows with its pixels "
          "(A3 at 1200 dpi, 8 s).",
          "n"},
-    });
+    };
+    parser.addOptions(options);
+    return options;
+}
+
+constexpr char programName[] = "lanternfold-sheet";
+
+// status, unless what went to standard output could not all be written (a full disk,
+// a closed pipe): then 1, with the reason.
+int written(int status) {
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout))
+        return status;
+    std::fprintf(stderr, "lanternfold-sheet: write error: %s\n", std::strerror(errno));
+    return 1;
 }
 
 } // namespace
@@ -145,32 +166,44 @@ int main(int argc, char* argv[]) {
     QCoreApplication::setApplicationName("lanternfold-sheet");
     QCoreApplication::setApplicationVersion(LANTERNFOLD_VERSION);
     QCommandLineParser parser;
-    addOptions(parser);
+    const QList<QCommandLineOption> declared = addOptions(parser);
     try {
-        if (!parser.parse(QCoreApplication::arguments()))
+        if (!parser.parse(WithAbbreviationsExpanded(QCoreApplication::arguments(), declared)))
             throw UsageError(parser.errorText().toStdString());
-        if (parser.isSet("help"))
-            parser.showHelp(0);
-        if (parser.isSet("help-all"))
-            parser.process(QCoreApplication::arguments()); // shows Qt's options too, and ends
-
-        if (parser.isSet("version"))
-            parser.showVersion();
+        if (parser.isSet("help") || parser.isSet("help-all")) {
+            std::fputs(HelpText(parser, programName).toLocal8Bit().constData(), stdout);
+            return written(0);
+        }
+        if (parser.isSet("version")) {
+            std::printf("%s %s\n", programName, LANTERNFOLD_VERSION);
+            return written(0);
+        }
         refuseChangedName(argc, argv, "output", parser.value("output"));
         const SheetOptions options = optionsOf(parser);
         if (options.listPrinters) {
             for (const std::string& line : PrinterList())
                 std::printf("%s\n", line.c_str());
-            return 0;
+            return written(0);
         }
         const std::string done = options.output.empty() ? PrintSheet(options) : WriteSheet(options);
         // Where the sheet itself went to standard output, what was done is said beside it.
         std::fprintf(options.output == "-" ? stderr : stdout, "%s\n", done.c_str());
-        return 0;
+        return written(0);
     } catch (const UsageError& bad) {
-        // One line, as every failure of the command: scripts read it whole.
-        std::fprintf(stderr, "lanternfold-sheet: %s\n", TerminalText(bad.what()).c_str());
+        // The failure in one line, then where to look, as GNU tools say it.
+        std::fprintf(stderr,
+                     "lanternfold-sheet: %s\nTry 'lanternfold-sheet --help' for more "
+                     "information.\n",
+                     TerminalText(bad.what()).c_str());
         return 2;
+    } catch (const EFCreateError& failure) {
+        // The window keeps the message alone; a command line says why as well.
+        const std::string reason = failure.SystemError() != 0
+                                       ? std::string(": ") + std::strerror(failure.SystemError())
+                                       : std::string();
+        std::fprintf(stderr, "lanternfold-sheet: %s\n",
+                     TerminalText(ErrorBoxText(failure.Message() + reason)).c_str());
+        return 1;
     } catch (const EOSError& unreachable) {
         // The window keeps the platform's code line; a command says it plainly.
         std::fprintf(stderr, "lanternfold-sheet: %s\n",

@@ -37,9 +37,15 @@ private:
     std::string description_;
 };
 
+// The system's reason (errno) is kept as it stood where the failure was found, for a
+// command line to say; the error box keeps the message alone.
 class EFCreateError : public Exception {
 public:
-    explicit EFCreateError(const std::string& path) : Exception("Cannot create file " + path) {}
+    explicit EFCreateError(const std::string& path);
+    int SystemError() const noexcept { return systemError_; }
+
+private:
+    int systemError_;
 };
 
 class EWriteError : public Exception {

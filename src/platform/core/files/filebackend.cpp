@@ -3,6 +3,7 @@
 #include "platform/core/errors.h"
 #include "platform/core/page/pdfpage.h"
 
+#include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -90,8 +91,10 @@ FileDocument::FileDocument(const std::string& path) {
         file_ = std::move(out);
         return;
     }
-    if (!linkFollowable(path))
+    if (!linkFollowable(path)) {
+        errno = EACCES; // as the kernel refuses to follow such a link
         throw EFCreateError(path);
+    }
     if (writtenInPlace(path)) {
         auto node = std::make_unique<QFile>(QString::fromStdString(path));
         if (!node->open(QIODevice::WriteOnly | QIODevice::Unbuffered))
