@@ -6,7 +6,7 @@ namespace fc1_texts {
 
 QStringList InfoLines() {
     return {
-        "Lanternfold is free software from Brisquelle, Inc. for personal use.",
+        "Lanternfold is freeware from Brisquelle, Inc.: free of charge, for personal use.",
         "You may use it to print fortune cookie templates for yourself, your family",
         "and your friends. You may not sell, rent or redistribute this program, on",
         "its own or with other software, without written permission from Brisquelle.",
