@@ -131,6 +131,7 @@ private slots:
     void outputLinkPlantedInASharedFolder();
     void standardOutputThatCannotBeWritten_data();
     void standardOutputThatCannotBeWritten();
+    void progressOnATerminalOnly();
 };
 
 void TestSheet::options_data() {
@@ -623,6 +624,32 @@ void TestSheet::standardOutputThatCannotBeWritten() {
     QCOMPARE(process.exitCode(), 1);
     QCOMPARE(QString::fromUtf8(process.readAllStandardError()),
              QString("lanternfold-sheet: write error: No space left on device\n"));
+}
+
+// A PNG that takes seconds (A4 at 1200 dpi, 34 bands) says how far it has got on a
+// terminal, in one line redrawn in place and wiped at the end; on a pipe, nothing.
+void TestSheet::progressOnATerminalOnly() {
+    const QTemporaryDir folder;
+    const QString program = QCoreApplication::applicationDirPath() + "/../lanternfold-sheet";
+    const QStringList arguments{"-o", folder.filePath("big.png"), "--dpi", "1200", "--paper", "a4"};
+    QProcess terminal;
+    terminal.setProcessEnvironment(noDisplay());
+    terminal.start("script",
+                   {"-qec", QStringList(QStringList{program} + arguments).join(' '), "/dev/null"});
+    QVERIFY(terminal.waitForFinished(120000));
+    QCOMPARE(terminal.exitCode(), 0);
+    const QString seen = QString::fromUtf8(terminal.readAllStandardOutput());
+    const QRegularExpression progress(
+        R"(\rlanternfold-sheet: writing \S+big\.png: \d+ of 34 bands)");
+    QVERIFY2(seen.contains(progress), qPrintable(seen.left(300)));
+    // Wiped before the one line that the command always says.
+    QVERIFY2(seen.contains(QRegularExpression(R"(bands\r +\rWrote 6 cookies)")),
+             qPrintable(seen.right(300)));
+
+    const Run piped = sheet(arguments, noDisplay());
+    QCOMPARE(piped.status, 0);
+    QCOMPARE(piped.err, QString());
+    QVERIFY(piped.out.startsWith("Wrote 6 cookies"));
 }
 
 QTEST_GUILESS_MAIN(TestSheet)

@@ -52,7 +52,7 @@ int BandedPng::BandRows() const {
     return int(std::clamp<long long>(bandBytes_ / rowBytes, 1, std::max(1, pixels_.height())));
 }
 
-bool BandedPng::WriteTo(QIODevice& device) const {
+bool BandedPng::WriteTo(QIODevice& device, const BandProgress& progress) const {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, onError, onWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info) {
@@ -97,6 +97,8 @@ bool BandedPng::WriteTo(QIODevice& device) const {
             }
             png_write_row(png, row.data());
         }
+        if (progress)
+            progress(top / rows + 1, (pixels_.height() + rows - 1) / rows);
     }
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);

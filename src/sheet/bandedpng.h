@@ -4,7 +4,11 @@
 
 #include <QIODevice>
 #include <QSize>
+#include <functional>
 #include <vector>
+
+// Told after each band is written: how many are, of how many.
+using BandProgress = std::function<void(int written, int bands)>;
 
 // A PNG page of any size in bounded memory: the strokes are kept, and at Finish the
 // page is drawn band by band, each band's rows written out before the next is drawn.
@@ -17,7 +21,7 @@ public:
     void Arc(const ArcSpec& arc, const PenState& pen) override;
 
     // Writes the whole picture; false when the device takes not all of it.
-    bool WriteTo(QIODevice& device) const;
+    bool WriteTo(QIODevice& device, const BandProgress& progress = {}) const;
 
     // The rows drawn at once: about bandBytes of pixels, at least one row.
     int BandRows() const;

@@ -8,6 +8,11 @@
 
 namespace {
 
+BandProgress& pngProgress() {
+    static BandProgress progress;
+    return progress;
+}
+
 class SvgFile : public FileDocument {
 public:
     SvgFile(const DeviceContext& dc, const std::string& path)
@@ -29,7 +34,7 @@ public:
         : FileDocument(path), png_(dc.page.Pixels(dc.dpiX), dc.dpiX, dc.dpiY) {}
     StrokeTarget& Page() override { return png_; }
     void Finish(const std::function<bool()>&) override {
-        if (!png_.WriteTo(File()))
+        if (!png_.WriteTo(File(), pngProgress()))
             throw EWriteError();
         Close();
     }
@@ -46,4 +51,8 @@ std::unique_ptr<PrintDocument> OpenSvgFile(const DeviceContext& dc, const std::s
 
 std::unique_ptr<PrintDocument> OpenPngFile(const DeviceContext& dc, const std::string& path) {
     return std::make_unique<PngFile>(dc, path);
+}
+
+void SetPngProgress(BandProgress progress) {
+    pngProgress() = std::move(progress);
 }

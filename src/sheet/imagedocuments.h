@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bandedpng.h"
 #include "platform/core/printbackend.h"
 
 #include <memory>
@@ -9,3 +10,5 @@
 std::unique_ptr<PrintDocument> OpenSvgFile(const DeviceContext& dc, const std::string& path);
 // The page as a PNG picture on white paper, one pixel a dot.
 std::unique_ptr<PrintDocument> OpenPngFile(const DeviceContext& dc, const std::string& path);
+// Told as each PNG written from now on is written out, band by band; none when empty.
+void SetPngProgress(BandProgress progress);

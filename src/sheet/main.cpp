@@ -1,9 +1,11 @@
 // lanternfold-sheet: the window's sheet of fortune-cookie templates from the command
 // line, printed through the print service or written to a PDF, SVG or PNG file.
 #include "commandline.h"
+#include "imagedocuments.h"
 #include "platform/core/errorbox.h"
 #include "platform/core/errors.h"
 #include "platform/core/page/graphics.h"
+#include "progressline.h"
 #include "sheetjob.h"
 #include "terminaltext.h"
 
@@ -15,6 +17,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <unistd.h>
 
 namespace {
@@ -185,7 +188,15 @@ int main(int argc, char* argv[]) {
                 std::printf("%s\n", line.c_str());
             return written(0);
         }
+        // Long work on a file (a PNG at a fine resolution) says how far it has got.
+        std::unique_ptr<ProgressLine> progress;
+        if (!options.output.empty() && isatty(STDERR_FILENO)) {
+            progress =
+                std::make_unique<ProgressLine>(stderr, "writing " + TerminalText(options.output));
+            SetPngProgress([&progress](int done, int total) { progress->Update(done, total); });
+        }
         const std::string done = options.output.empty() ? PrintSheet(options) : WriteSheet(options);
+        progress.reset();
         // Where the sheet itself went to standard output, what was done is said beside it.
         std::fprintf(options.output == "-" ? stderr : stdout, "%s\n", done.c_str());
         return written(0);
