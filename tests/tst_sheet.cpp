@@ -439,11 +439,23 @@ void TestSheet::printsOnThePrintersPaper() {
     QCOMPARE(uprightArea, QString("Printable area is X =1754 Y =2479"));
     QCOMPARE(byDefault.status, 0);
     QCOMPARE(defaultArea, QString("Printable area is X =2479 Y =1754"));
+    // A size by its measures, as lp takes it, where the queue takes such sizes.
+    const int pdfsBeforeMeasured = int(print_service::PdfsOnceIdle().size());
+    const Run measured = sheet({"--paper", "Custom.8x10in"}, env);
+    QCOMPARE(measured.err, QString());
+    QCOMPARE(measured.status, 0);
+    QCOMPARE(QString::fromUtf8(home.readLog()).split("\r\n").value(2),
+             QString("Printable area is X =2400 Y =3000"));
+    const QStringList measuredPdfs = print_service::WaitForPdfs(pdfsBeforeMeasured + 1);
+    QCOMPARE(measuredPdfs.size(), pdfsBeforeMeasured + 1);
+    QVERIFY2(
+        pdfInfo(measuredPdfs.last()).contains(QRegularExpression("Page size:\\s+576 x 720 pts")),
+        qPrintable(pdfInfo(measuredPdfs.last())));
     // The queue's custom size has no size of its own: no paper to print on.
     const Run custom = sheet({"--paper", "Custom"}, env);
     QCOMPARE(custom.status, 2);
     QVERIFY2(custom.err.startsWith("lanternfold-sheet: --paper Custom: the printer has ") &&
-                 !custom.err.contains("Custom, ") && !custom.err.endsWith("Custom\n"),
+                 !custom.err.contains("Custom, ") && custom.err.contains(", Custom.WxH\n"),
              qPrintable(custom.err));
 }
 

@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QRegularExpression>
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -74,6 +76,14 @@ QPageSize paperOf(const std::string& name) {
 // the printer lacks is refused with those it has.
 std::string queuePaper(TPrinter& printer, const std::string& wanted) {
     const std::vector<std::string> papers = printer.Papers();
+    // A size by its measures, where the printer takes such sizes: Custom.8x10in.
+    static const QRegularExpression measured(
+        R"(^custom\.(\d+(\.\d+)?x\d+(\.\d+)?(in|ft|cm|mm|m|pt)?)$)",
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch custom = measured.match(QString::fromStdString(wanted));
+    if (custom.hasMatch() && std::find(papers.begin(), papers.end(),
+                                       std::string(PrintBackend::customSizes)) != papers.end())
+        return "Custom." + custom.captured(1).toLower().toStdString();
     std::string list;
     for (const std::string& paper : papers) {
         if (QString::fromStdString(paper).compare(QString::fromStdString(wanted),

@@ -78,6 +78,9 @@ public:
     virtual std::string DefaultName();
     // The printer's own names of the papers it takes; empty when it names none.
     virtual std::vector<std::string> Papers(const std::string&) { return {}; }
+    // The entry of Papers that stands for the sizes a printer takes by their measures,
+    // named as lp takes them: Custom.8x10in, Custom.210x297mm.
+    static constexpr char customSizes[] = "Custom.WxH";
     // Null when no context can be made for that printer and those settings.
     virtual std::unique_ptr<DeviceContext> CreateContext(const std::string& printer,
                                                          const PrinterSettings& settings) = 0;

@@ -419,6 +419,8 @@ std::vector<std::string> Papers(const std::string& printer, std::unique_ptr<PpdD
         for (int i = 0; i < ppd.ppd->num_sizes; ++i)
             if (ppd.ppd->sizes[i].width > 0 && ppd.ppd->sizes[i].length > 0)
                 names.emplace_back(ppd.ppd->sizes[i].name);
+        if (ppd.ppd->variable_sizes)
+            names.emplace_back(PrintBackend::customSizes);
         if (keep) {
             *keep = std::make_unique<PpdDownload>(queue, ppd.fd);
             ppd.borrowed = true;
