@@ -439,6 +439,11 @@ void TestSheet::printsOnThePrintersPaper() {
     QCOMPARE(uprightArea, QString("Printable area is X =1754 Y =2479"));
     QCOMPARE(byDefault.status, 0);
     QCOMPARE(defaultArea, QString("Printable area is X =2479 Y =1754"));
+    // The queue's papers as --paper takes them, its sizes by measure last.
+    const Run papers = sheet({"--list-papers"}, env);
+    QCOMPARE(papers.status, 0);
+    QVERIFY2(papers.out.contains("\nA4\nA5\n") && papers.out.endsWith("\nCustom.WxH\n"),
+             qPrintable(papers.out));
     // A size by its measures, as lp takes it, where the queue takes such sizes.
     const int pdfsBeforeMeasured = int(print_service::PdfsOnceIdle().size());
     const Run measured = sheet({"--paper", "Custom.8x10in"}, env);

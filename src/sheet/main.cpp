@@ -58,6 +58,7 @@ SheetOptions optionsOf(const QCommandLineParser& parser) {
     if (parser.isSet("copies"))
         options.copies = number(parser, "copies", 1, maxCopies);
     options.listPrinters = parser.isSet("list-printers");
+    options.listPapers = parser.isSet("list-papers");
     options.output = parser.value("output").toStdString();
     if (parser.isSet("output") && options.output.empty())
         throw UsageError("--output: a file name is needed");
@@ -127,6 +128,8 @@ QList<QCommandLineOption> addOptions(QCommandLineParser& parser) {
         {{"d", "P", "printer"}, "The printer (default: the print service's default).", "name"},
         {{"n", "copies"}, "How many copies to print (default 1).", "n"},
         {"list-printers", "List the print service's printers, the default marked."},
+        {"list-papers", "List the printer's papers (of --printer, or of the default), as "
+                        "--paper takes them."},
         {{"o", "output"},
          "Write the sheet to a .pdf, .svg or .png file instead of printing.",
          "file"},
@@ -183,8 +186,9 @@ int main(int argc, char* argv[]) {
         }
         refuseChangedName(argc, argv, "output", parser.value("output"));
         const SheetOptions options = optionsOf(parser);
-        if (options.listPrinters) {
-            for (const std::string& line : PrinterList())
+        if (options.listPrinters || options.listPapers) {
+            for (const std::string& line :
+                 options.listPrinters ? PrinterList() : PaperList(options.printer))
                 std::printf("%s\n", line.c_str());
             return written(0);
         }

@@ -72,6 +72,14 @@ QPageSize paperOf(const std::string& name) {
     throw UsageError("--paper " + name + ": not a paper size Qt knows (for instance a4 or letter)");
 }
 
+void selectPrinter(TPrinter& printer, const std::string& name) {
+    const std::vector<std::string>& names = printer.Printers();
+    const auto found = std::find(names.begin(), names.end(), name);
+    if (found == names.end())
+        throw Exception("There is no printer " + name);
+    printer.SetPrinterIndex(int(found - names.begin()));
+}
+
 // The printer's own name of the paper asked for ("a4" is the queue's "A4"); a paper
 // the printer lacks is refused with those it has.
 std::string queuePaper(TPrinter& printer, const std::string& wanted) {
@@ -113,17 +121,22 @@ std::vector<std::string> PrinterList() {
     return lines;
 }
 
+std::vector<std::string> PaperList(const std::string& name) {
+    TPrinter& printer = Printer();
+    if (!name.empty())
+        selectPrinter(printer, name);
+    std::vector<std::string> papers = printer.Papers();
+    for (std::string& paper : papers)
+        paper = TerminalText(paper);
+    return papers;
+}
+
 std::string PrintSheet(const SheetOptions& options) {
     TPrinter& printer = Printer();
     // The counts and the job read the printer a moment apart: once is enough.
     const TPrinter::OneReading reading(printer);
-    if (!options.printer.empty()) {
-        const std::vector<std::string>& names = printer.Printers();
-        const auto found = std::find(names.begin(), names.end(), options.printer);
-        if (found == names.end())
-            throw Exception("There is no printer " + options.printer);
-        printer.SetPrinterIndex(int(found - names.begin()));
-    }
+    if (!options.printer.empty())
+        selectPrinter(printer, options.printer);
     PrinterSettings settings = printer.Settings();
     settings.copies = options.copies;
     if (!options.paper.empty())

@@ -15,3 +15,5 @@ std::string WriteSheet(const SheetOptions& options);
 
 // The print service's printers, the default marked.
 std::vector<std::string> PrinterList();
+// The papers of printer (the default where empty), as --paper takes them.
+std::vector<std::string> PaperList(const std::string& printer);

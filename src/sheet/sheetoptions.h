@@ -16,9 +16,10 @@ struct SheetOptions {
     std::string printer;      // empty: the print service's default
     int copies = 1;
     bool listPrinters = false;
-    std::string output; // empty: print through the print service; "-": standard output
-    std::string format; // pdf, svg or png; empty: the output's extension
-    std::string paper;  // empty: the printer's default, or for a file the system locale's
+    bool listPapers = false; // the printer's own, as --paper takes them
+    std::string output;      // empty: print through the print service; "-": standard output
+    std::string format;      // pdf, svg or png; empty: the output's extension
+    std::string paper;       // empty: the printer's default, or for a file the system locale's
     // Unset: the printer's own default orientation; portrait for a file.
     std::optional<TPrinterOrientation> orientation;
     int dpi = 0; // 0: 150 for a PNG preview, 300 otherwise
