@@ -48,7 +48,7 @@ void BandedPng::Arc(const ArcSpec& arc, const PenState& pen) {
 }
 
 int BandedPng::BandRows() const {
-    const long long rowBytes = std::max(1LL, (long long)pixels_.width() * bytesPerPixel);
+    const long long rowBytes = std::max(1LL, static_cast<long long>(pixels_.width()) * bytesPerPixel);
     return int(std::clamp<long long>(bandBytes_ / rowBytes, 1, std::max(1, pixels_.height())));
 }
 

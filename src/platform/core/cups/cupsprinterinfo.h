@@ -23,7 +23,7 @@ enum class Listing { Unknown, JustNamed };
 // however the program ends, nothing of it stays behind. The reads of one job download
 // it once.
 struct PpdDownload {
-    PpdDownload(std::string queue, int fd) : queue(std::move(queue)), fd(fd) {}
+    PpdDownload(std::string name, int descriptor) : queue(std::move(name)), fd(descriptor) {}
     ~PpdDownload();
     PpdDownload(const PpdDownload&) = delete;
     PpdDownload& operator=(const PpdDownload&) = delete;
