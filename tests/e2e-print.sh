@@ -75,6 +75,33 @@ for key in Return KP_Enter; do
     [ "$APP_STATUS" -eq 0 ] || fail "$key on Exit ended the program with status $APP_STATUS"
 done
 
+# Without a print service, the start-up's failure is shown in the error box first (its
+# caption the program's name); the window then opens as usual, and the program goes on
+# until Exit.
+CUPS_SERVER=/nonexistent/cups.sock "$exe" >"$work/program.log" 2>&1 &
+APP_PID=$!
+box=""
+for _ in $(seq 1 300); do
+    box=$(xdotool search --onlyvisible --name "^Lanternfold\$" 2>/dev/null | head -1)
+    [ -n "$box" ] && break
+    sleep 0.1
+done
+[ -n "$box" ] || fail "no error box at a start-up without a print service; $(xvfb_report)"
+# Enter as a keyboard gives it, to the box that has the focus.
+eval "$(xdotool getwindowgeometry --shell "$box")"
+xdotool mousemove $((X + 100)) $((Y + 50)) key Return
+window=$(find_window 10)
+[ -n "$window" ] || fail "no window after the start-up's error box"
+sleep 1
+kill -0 "$APP_PID" 2>/dev/null || fail "the program ended after its start-up's error box"
+eval "$(xdotool getwindowgeometry --shell "$window")"
+WINDOW_ID=$window
+WINDOW_X=$X
+WINDOW_Y=$Y
+click_at $((16 + 75 / 2)) $((336 + 25 / 2)) # Exit
+wait_for_exit 10 || fail "Exit did not end the program after a failed start-up"
+[ "$APP_STATUS" -eq 0 ] || fail "Exit after a failed start-up ended with status $APP_STATUS"
+
 # A close by the window's frame, as a window manager asks for it.
 program_start "$exe" "$work/program.log" || fail "the program did not start again"
 "$closewindow" "$WINDOW_ID" || fail "the window could not be asked to close"
