@@ -28,15 +28,7 @@ unavailable() {
     exit 0
 }
 
-# A free port near one taken from the folder's name.
-free_port() {
-    local port=$((40000 + 0x$(echo -n "$dir" | md5sum | cut -c1-4) % 20000))
-    for _ in $(seq 1 50); do
-        (echo >"/dev/tcp/127.0.0.1/$port") 2>/dev/null || break
-        port=$((port + 1))
-    done
-    echo "$port"
-}
+. "$(dirname "$0")/free-port.sh"
 
 # Starts the command given as avahi-daemon's; true once it serves.
 start_avahi() {
@@ -102,7 +94,7 @@ CONF
             start_avahi avahi-daemon --no-drop-root --no-chroot --no-rlimits -f "$dir/avahi.conf"; } ||
         unavailable "avahi-daemon did not start: $(tail -1 "$dir/avahi.log")"
     local port
-    port=$(free_port)
+    port=$(free_port 40000 "$dir")
     setsid ippeveprinter -p "$port" -n localhost -k -d "$dir/received" -a "$attributes" \
         "$name" </dev/null >"$dir/ippeveprinter.log" 2>&1 &
     echo $! >"$dir/ippeveprinter.pid"

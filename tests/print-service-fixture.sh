@@ -41,20 +41,11 @@ remove_user() {
     ) 9>"$user_lock"
 }
 
-# A port from the folder's name, so that the fixtures of one suite and of two build trees
-# do not meet, and the next one along where that is taken.
-free_port() {
-    local port=$((20000 + 0x$(echo -n "$dir" | md5sum | cut -c1-4) % 20000))
-    for _ in $(seq 1 50); do
-        (echo >"/dev/tcp/127.0.0.1/$port") 2>/dev/null || break
-        port=$((port + 1))
-    done
-    echo "$port"
-}
+. "$(dirname "$0")/free-port.sh"
 
 start_auth() {
     local port
-    port=$(free_port)
+    port=$(free_port 20000 "$dir")
     (
         flock 9
         if ! id lanternfold-auth >/dev/null 2>&1; then
