@@ -12,7 +12,7 @@ packages=(
     poppler-utils librsvg2-bin xvfb xauth xdotool x11-utils openbox stress-ng inotify-tools
     openprinting-ppds hplip-data printer-driver-gutenprint
     dbus at-spi2-core python3-pyatspi avahi-daemon cups-ipp-utils qt6-translations-l10n
-    desktop-file-utils appstream lintian man-db time
+    desktop-file-utils appstream lintian man-db time gdb
     "$@"
 )
 

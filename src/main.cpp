@@ -1,6 +1,7 @@
 #include "fc1.h"
 #include "platform/core/cups/passwordprompt.h"
 #include "platform/core/printer.h"
+#include "platform/core/secret.h"
 #include "platform/widgets/application.h"
 #include "platform/widgets/dialogs.h"
 
@@ -28,6 +29,7 @@ bool displayNamed(int argc, char* argv[]) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    WipeFreedMemory();
     if (!displayNamed(argc, argv)) {
         std::fprintf(stderr, "lanternfold: there is no display to open the window on (DISPLAY "
                              "is not set); lanternfold-sheet prints the sheet without one.\n");

@@ -14,7 +14,10 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QtTest>
+#include <cstring>
 #include <cups/cups.h>
 
 namespace {
@@ -89,6 +92,62 @@ private:
     QStringList answers_;
 };
 
+// Types the password into the first password dialog, key by key as a user would, and
+// wipes the test's own copy of it: what stays in memory afterwards is the program's.
+class TypedAnswer : public QObject {
+public:
+    TypedAnswer() { startTimer(20); }
+    int asked = 0;
+
+protected:
+    void timerEvent(QTimerEvent*) override {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog || dialog->objectName() != "PasswordDialog" ||
+            dialog->property("answered").toBool())
+            return;
+        dialog->setProperty("answered", true);
+        if (++asked > 1) {
+            dialog->reject();
+            return;
+        }
+        dialog->findChild<QLineEdit*>("user")->setText(account);
+        QString typed = QString::fromLatin1(rightPassword);
+        QTest::keyClicks(dialog->findChild<QLineEdit*>("password"), typed);
+        explicit_bzero(typed.data(), size_t(typed.size()) * sizeof(QChar));
+        dialog->accept();
+    }
+};
+
+// The core that command writes to the file CORE (gdb's gcore, which stops the process
+// for the while), or an empty array where it cannot be made.
+QByteArray coreOf(QString command) {
+    const QTemporaryDir folder;
+    const QString core = folder.filePath("core");
+    QProcess gcore;
+    gcore.start("sh", {"-c", command.replace("CORE", core)});
+    if (!gcore.waitForFinished(120000))
+        return {};
+    QFile file(core);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Where the password is in a core: in UTF-8 or Qt's UTF-16, alone or as the
+// "user:password" that Basic authentication sends, or that encoded as it is sent.
+QStringList passwordCopies(const QByteArray& core) {
+    const QByteArray password(rightPassword);
+    const QByteArray pair = QByteArray(account) + ':' + password;
+    const QByteArray utf16(reinterpret_cast<const char*>(QString(rightPassword).utf16()),
+                           password.size() * 2);
+    const QList<QPair<QString, QByteArray>> forms{
+        {"the password", password}, {"the password in UTF-16", utf16}, {"user:password", pair},
+        {"user:password in Base64", pair.toBase64()}};
+    QStringList found;
+    for (const auto& [form, copy] : forms)
+        for (qsizetype at = core.indexOf(copy); at >= 0; at = core.indexOf(copy, at + 1))
+            found << QString("%1 at byte %2 of the core").arg(form).arg(at);
+    return found;
+}
+
 QString runJob() {
     return FailureOf([] {
         PrintCookieSheet(48, 48, "Cookies Across = 2", "Cookies Down = 3", "3.000", "3.000", 0,
@@ -111,6 +170,8 @@ private slots:
     void windowAsksInADialog();
     void sheetCommandAsksOnItsTerminal();
     void sheetCommandWithoutATerminal();
+    void noPasswordLeftInMemory_data();
+    void noPasswordLeftInMemory();
 
 private:
     std::unique_ptr<TestHome> home_;
@@ -122,6 +183,7 @@ void TestPasswordCups::initTestCase() {
     if (port().isEmpty())
         QSKIP("print service unavailable: no scheduler that asks for a password");
     CreateTagKinds();
+    WipeFreedMemory(); // as the programs' main does
 }
 
 void TestPasswordCups::init() {
@@ -218,6 +280,48 @@ void TestPasswordCups::sheetCommandWithoutATerminal() {
                      "terminal to ask for it on.\n"));
     QCOMPARE(activeJobs(), 0);
     QCOMPARE(pages(), pagesBefore);
+}
+
+void TestPasswordCups::noPasswordLeftInMemory_data() {
+    QTest::addColumn<bool>("window");
+    QTest::newRow("the window's dialog") << true;
+    QTest::newRow("the sheet command's terminal prompt") << false;
+}
+
+// Once the job is done, neither the password nor the "user:password" that libcups sends
+// is anywhere in the program's memory: a core dump made then does not hold it.
+void TestPasswordCups::noPasswordLeftInMemory() {
+    QFETCH(bool, window);
+#ifdef __SANITIZE_ADDRESS__
+    QSKIP("AddressSanitizer's heap is its own: the C library's wiping of freed memory is not "
+          "in it, and its shadow memory makes a core of terabytes");
+#endif
+    if (QStandardPaths::findExecutable("gcore").isEmpty())
+        QSKIP("gdb's gcore is not installed");
+    const int pagesBefore = pages();
+    QByteArray core;
+    if (window) {
+        const TypedAnswer typing;
+        QCOMPARE(runJob(), QString());
+        QCOMPARE(typing.asked, 1);
+        core = coreOf(QString("gcore -o CORE %1 >/dev/null 2>&1 && mv CORE.%1 CORE")
+                          .arg(QCoreApplication::applicationPid()));
+    } else {
+        // Stopped at its exit, after the job: script gives it a terminal to ask on.
+        qputenv("CUPS_SERVER", server().toLatin1());
+        qputenv("CUPS_USER", account);
+        const QString sheet = QCoreApplication::applicationDirPath() + "/../lanternfold-sheet";
+        core = coreOf(QString("(sleep 5; echo %1) | script -qec \"gdb -q -batch -ex 'catch "
+                              "syscall exit_group' -ex run -ex 'gcore CORE' -ex kill --args "
+                              "%2\" /dev/null >/dev/null 2>&1")
+                          .arg(rightPassword, sheet));
+        qunsetenv("CUPS_USER");
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(activeJobs(), 0, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(pages(), pagesBefore + 1, 15000);
+    if (core.isEmpty())
+        QSKIP("gcore could not stop the program (no ptrace here)");
+    QCOMPARE(passwordCopies(core), QStringList());
 }
 
 QTEST_MAIN(TestPasswordCups)

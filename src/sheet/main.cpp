@@ -5,6 +5,7 @@
 #include "platform/core/errorbox.h"
 #include "platform/core/errors.h"
 #include "platform/core/page/graphics.h"
+#include "platform/core/secret.h"
 #include "progressline.h"
 #include "sheetjob.h"
 #include "terminaltext.h"
@@ -168,6 +169,7 @@ int written(int status) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    WipeFreedMemory();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName("lanternfold-sheet");
     QCoreApplication::setApplicationVersion(LANTERNFOLD_VERSION);

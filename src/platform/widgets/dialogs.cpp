@@ -17,6 +17,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QTabWidget>
+#include <cstring>
 
 namespace {
 
@@ -54,6 +55,17 @@ void trimPrintDialog(QWidget& dialog) {
             hideControl(control);
     if (QWidget* topMargin = dialog.findChild<QWidget*>("topMargin"))
         topMargin->parentWidget()->hide();
+}
+
+// Qt has no call that wipes a line edit's text: the characters are overwritten where
+// the line edit keeps them, which text() shares, before it is cleared.
+void takePassword(QLineEdit& field, Secret& password) {
+    const QString typed = field.text();
+    QByteArray utf8 = typed.toUtf8();
+    password.Assign({utf8.constData(), size_t(utf8.size())});
+    explicit_bzero(utf8.data(), size_t(utf8.size()));
+    explicit_bzero(const_cast<QChar*>(typed.constData()), size_t(typed.size()) * sizeof(QChar));
+    field.clear();
 }
 
 // Trims the dialogs as they show, after Qt has set up their controls. Qt's dialog
@@ -254,7 +266,7 @@ bool TColorDialog::Execute() {
     return true;
 }
 
-bool AskPrintServicePassword(const std::string& prompt, std::string& user, std::string& password) {
+bool AskPrintServicePassword(const std::string& prompt, std::string& user, Secret& password) {
     QDialog dialog(QApplication::activeWindow());
     dialog.setObjectName("PasswordDialog");
     dialog.setWindowTitle("Print service password");
@@ -273,9 +285,12 @@ bool AskPrintServicePassword(const std::string& prompt, std::string& user, std::
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     layout->addRow(buttons);
     secret->setFocus();
-    if (dialog.exec() != QDialog::Accepted)
+    const bool given = dialog.exec() == QDialog::Accepted;
+    takePassword(*secret, password);
+    if (!given) {
+        password.Wipe();
         return false;
+    }
     user = name->text().toStdString();
-    password = secret->text().toStdString();
     return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/page/graphics.h"
+#include "platform/core/secret.h"
 
 #include <functional>
 #include <string>
@@ -39,5 +40,5 @@ private:
 
 // The print service's question for a password, in a dialog of the program's own rather
 // than on a terminal: the user name filled in and changeable, the password hidden.
-// False with Cancel.
-bool AskPrintServicePassword(const std::string& prompt, std::string& user, std::string& password);
+// False with Cancel. The line edit's text is wiped once read.
+bool AskPrintServicePassword(const std::string& prompt, std::string& user, Secret& password);

@@ -207,19 +207,21 @@ const char* CupsHandOver::onPassword(const char* prompt, http_t*, const char*, c
 }
 
 void CupsHandOver::answerQuestion() {
-    Question asked;
+    std::string prompt, user;
     {
         std::lock_guard<std::mutex> lock(questionLock_);
         if (!question_.asked)
             return;
-        asked = question_;
+        prompt = question_.prompt;
+        user = question_.user;
     }
-    const bool given = passwordPrompt()(asked.prompt, asked.user, asked.password);
+    Secret password;
+    const bool given = passwordPrompt()(prompt, user, password);
     std::lock_guard<std::mutex> lock(questionLock_);
     question_.asked = false;
     question_.declined = !given;
-    question_.user = asked.user;
-    question_.password = asked.password;
+    question_.user = user;
+    question_.password.Assign(password.View());
     questionChanged_.notify_all();
 }
 

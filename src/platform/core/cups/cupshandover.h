@@ -78,7 +78,8 @@ private:
     struct Question {
         bool asked = false;
         bool declined = false;
-        std::string prompt, user, password;
+        std::string prompt, user;
+        Secret password;
     };
     std::mutex questionLock_;
     std::condition_variable questionChanged_;

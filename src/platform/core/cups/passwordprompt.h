@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/core/secret.h"
+
 #include <functional>
 #include <string>
 
@@ -7,7 +9,7 @@
 // server; user comes filled with the account and may be changed. False when the user
 // declines. Called on the thread that began the print job.
 using PasswordPrompt =
-    std::function<bool(const std::string& prompt, std::string& user, std::string& password)>;
+    std::function<bool(const std::string& prompt, std::string& user, Secret& password)>;
 
 // For every later print job; without one, libcups asks on the terminal where there is one.
 void SetPasswordPrompt(PasswordPrompt prompt);

@@ -1,0 +1,21 @@
+#include "secret.h"
+
+#include <cstring>
+#include <malloc.h>
+
+void Secret::Assign(std::string_view text) {
+    Wipe();
+    text_.assign(text);
+}
+
+void Secret::Wipe() {
+    // Also what lies past the end: a shorter text assigned earlier leaves a longer one's tail.
+    text_.resize(text_.capacity());
+    explicit_bzero(text_.data(), text_.size());
+    text_.clear();
+}
+
+void WipeFreedMemory() {
+    constexpr int wipedByte = 0x5a; // not 0: glibc takes 0 for "off"
+    mallopt(M_PERTURB, wipedByte);
+}
