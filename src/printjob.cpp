@@ -31,10 +31,18 @@ const std::string& tagKind(int index) {
 
 void PrintSheetPage(TPrinter& printer, const SheetPage& page, const TNotifyEvent& onColumnDone,
                     std::function<void()> onGoneAtExit) {
+    // A signal held back ends the drawing after the column at hand: the largest sheet
+    // that a printer can report takes a second or more to draw.
+    const TNotifyEvent columnDone = [&onColumnDone] {
+        if (onColumnDone)
+            onColumnDone();
+        if (SignalArrived())
+            throw EPrinter("Printing aborted");
+    };
     printer.BeginDoc();
     try {
         DrawCookieSheet(printer.Canvas(), page.cookie.W, page.cookie.L, page.area.width,
-                        page.area.height, page.printTabs, onColumnDone);
+                        page.area.height, page.printTabs, columnDone);
     } catch (...) {
         // Half a page is worth nothing to the user: it never reaches the output.
         printer.Abort();

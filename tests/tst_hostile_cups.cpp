@@ -1,7 +1,9 @@
 #include "delayproxy.h"
 #include "failure.h"
+#include "geometry.h"
 #include "homefolder.h"
 #include "platform/core/cups/cupsbackend.h"
+#include "platform/core/jobsignals.h"
 #include "platform/core/printer.h"
 #include "printjob.h"
 #include "printservice.h"
@@ -14,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <atomic>
+#include <csignal>
 #include <cstring>
 #include <poll.h>
 #include <sys/socket.h>
@@ -33,6 +36,32 @@ QString runJob() {
 }
 
 using Edits = QList<QPair<QByteArray, QByteArray>>; // a line of the PPD, and what replaces it
+
+const QByteArray a4Dimension = "*PaperDimension A4/A4: \"595 842\"";
+const QByteArray a4Area = "*ImageableArea A4/A4: \"0 0 595 842\"";
+const QByteArray resolution300 = "HWResolution[300 300]";
+
+// The PDF printer's description with edits, as the queue that the next job prints on.
+QString selectCraftedQueue(const Edits& edits) {
+    QFile original(print_service::pdfPrinterPpd);
+    if (!original.open(QIODevice::ReadOnly))
+        return "cannot read " + original.fileName();
+    QByteArray ppd = original.readAll();
+    for (const auto& [line, replacement] : edits) {
+        if (!ppd.contains(line))
+            return "no line " + line;
+        ppd.replace(line, replacement);
+    }
+    const QTemporaryDir folder;
+    QFile crafted(folder.filePath("hostile.ppd"));
+    if (!crafted.open(QIODevice::WriteOnly) || crafted.write(ppd) != ppd.size())
+        return "cannot write " + crafted.fileName();
+    crafted.close();
+    if (!print_service::AddPdfPrinter(queue, crafted.fileName()))
+        return "lpadmin failed";
+    print_service::InstallCupsPrinter(print_service::WithPdfPrinter);
+    return print_service::SelectPrinter(queue) ? QString() : "cannot select " + QString(queue);
+}
 
 // A print server on a Unix socket of its own that answers every request with the same
 // bytes, as a broken or hostile one would, and then closes the connection.
@@ -128,6 +157,7 @@ private slots:
     void descriptionWithoutEnd_data();
     void descriptionWithoutEnd();
     void tooManyPaperSizes();
+    void signalWhileTheLargestSheetIsDrawn();
 
 private:
     std::unique_ptr<PrintSeams> seams_;
@@ -136,34 +166,32 @@ private:
 void TestHostileCups::impossibleMetrics_data() {
     QTest::addColumn<Edits>("edits");
     QTest::addColumn<QString>("message");
-    const QByteArray dimension = "*PaperDimension A4/A4: \"595 842\"";
-    const QByteArray area = "*ImageableArea A4/A4: \"0 0 595 842\"";
     QTest::newRow("a paper 60,000 points wide at 2,863,311 dpi (a division by zero's crash)")
-        << Edits{{dimension, "*PaperDimension A4/A4: \"60000 842\""},
-                 {area, "*ImageableArea A4/A4: \"0 0 60000 842\""},
-                 {"HWResolution[300 300]", "HWResolution[2863311 300]"}}
+        << Edits{{a4Dimension, "*PaperDimension A4/A4: \"60000 842\""},
+                 {a4Area, "*ImageableArea A4/A4: \"0 0 60000 842\""},
+                 {resolution300, "HWResolution[2863311 300]"}}
         << "The printer reports an impossible resolution: 2863311 x 300 dpi";
     QTest::newRow("a paper of negative size")
-        << Edits{{dimension, "*PaperDimension A4/A4: \"-595 -842\""},
-                 {area, "*ImageableArea A4/A4: \"-0 -0 -595 -842\""}}
+        << Edits{{a4Dimension, "*PaperDimension A4/A4: \"-595 -842\""},
+                 {a4Area, "*ImageableArea A4/A4: \"-0 -0 -595 -842\""}}
         << "The printer reports an impossible paper: -595 x -842 points";
     QTest::newRow("a printable area ten times the paper")
-        << Edits{{area, "*ImageableArea A4/A4: \"0 0 6000 9000\""}}
+        << Edits{{a4Area, "*ImageableArea A4/A4: \"0 0 6000 9000\""}}
         << "The printer reports an impossible printable area: 6000 x 9000 points";
     QTest::newRow("a printable area whose left lies right of its right")
-        << Edits{{area, "*ImageableArea A4/A4: \"577 36 18 806\""}}
+        << Edits{{a4Area, "*ImageableArea A4/A4: \"577 36 18 806\""}}
         << "The printer reports an impossible printable area: -559 x 770 points";
-    QTest::newRow("an infinite paper") << Edits{{dimension, "*PaperDimension A4/A4: \"inf 842\""}}
+    QTest::newRow("an infinite paper") << Edits{{a4Dimension, "*PaperDimension A4/A4: \"inf 842\""}}
                                        << "The printer reports an impossible paper: inf x 842 "
                                           "points";
     QTest::newRow("a paper of no number")
-        << Edits{{dimension, "*PaperDimension A4/A4: \"nan 842\""}}
+        << Edits{{a4Dimension, "*PaperDimension A4/A4: \"nan 842\""}}
         << "The printer reports an impossible paper: nan x 842 points";
     QTest::newRow("a number past a double's range")
-        << Edits{{area, "*ImageableArea A4/A4: \"0 0 595 1e309\""}}
+        << Edits{{a4Area, "*ImageableArea A4/A4: \"0 0 595 1e309\""}}
         << "The printer reports an impossible printable area: 595 x inf points";
     QTest::newRow("a resolution past an int's range")
-        << Edits{{"HWResolution[300 300]", "HWResolution[99999999999 300]"}}
+        << Edits{{resolution300, "HWResolution[99999999999 300]"}}
         << "The printer reports an impossible resolution: 99999999999 x 300 dpi";
     QTest::newRow("a resolution's name past an int's range")
         << Edits{{"*DefaultResolution: 300dpi", "*DefaultResolution: 99999999999dpi"}}
@@ -174,20 +202,7 @@ void TestHostileCups::impossibleMetrics() {
     REQUIRE_PRINT_SERVICE();
     QFETCH(Edits, edits);
     QFETCH(QString, message);
-    QFile original(print_service::pdfPrinterPpd);
-    QVERIFY(original.open(QIODevice::ReadOnly));
-    QByteArray ppd = original.readAll();
-    for (const auto& [line, replacement] : edits) {
-        QVERIFY2(ppd.contains(line), line.constData());
-        ppd.replace(line, replacement);
-    }
-    const QTemporaryDir folder;
-    QFile crafted(folder.filePath("hostile.ppd"));
-    QVERIFY(crafted.open(QIODevice::WriteOnly) && crafted.write(ppd) == ppd.size());
-    crafted.close();
-    QVERIFY(print_service::AddPdfPrinter(queue, crafted.fileName()));
-    print_service::InstallCupsPrinter(print_service::WithPdfPrinter);
-    QVERIFY(print_service::SelectPrinter(queue));
+    QCOMPARE(selectCraftedQueue(edits), QString());
     const TestHome home;
     home.writeLog(previousLog);
     const int createsBefore = print_service::AccessLogCount("Create-Job");
@@ -289,6 +304,45 @@ void TestHostileCups::tooManyPaperSizes() {
                                "sizes, more than 4096")
                            .arg(queue)
                            .arg(int(text.count("\n*PageSize ")) + extraSizes));
+    QCOMPARE(home.readLog(), previousLog);
+    QCOMPARE(print_service::AccessLogCount("Create-Job"), createsBefore);
+}
+
+// The largest sheet that a printer may report (a 10 m square at 9,600 dpi, with
+// half-inch cookies: 619,369 of them, a second and more to draw) ends after the column
+// at hand once a signal arrives: nothing sent, the earlier log kept, the signal raised
+// again once the job has let go.
+void TestHostileCups::signalWhileTheLargestSheetIsDrawn() {
+    REQUIRE_PRINT_SERVICE();
+    QCOMPARE(selectCraftedQueue({{a4Dimension, "*PaperDimension A4/A4: \"28346 28346\""},
+                                 {a4Area, "*ImageableArea A4/A4: \"0 0 28346 28346\""},
+                                 {resolution300, "HWResolution[9600 9600]"}}),
+             QString());
+    const TestHome home;
+    home.writeLog(previousLog);
+    const int createsBefore = print_service::AccessLogCount("Create-Job");
+    static volatile std::sig_atomic_t raisedAgain = 0;
+    struct sigaction noting {};
+    noting.sa_handler = [](int) { raisedAgain = 1; };
+    struct sigaction before {};
+    sigaction(SIGTERM, &noting, &before);
+    constexpr std::int16_t halfInch = 8; // sixteenths
+    int columns = 0;
+    const QString failure = FailureOf([&] {
+        ReadPrinterMetrics();
+        const CookieExtents dots = CookieDots(halfInch, halfInch);
+        QCOMPARE(CookieCounts(dots.W, dots.L).acrossCount, 787);
+        const SignalsHeldBack held;
+        PrintSheetPage(Printer(), {dots, PrtPageDots(), true}, [&columns] {
+            if (++columns == 1)
+                std::raise(SIGTERM);
+        });
+    });
+    sigaction(SIGTERM, &before, nullptr);
+
+    QCOMPARE(failure, QString("Printing aborted"));
+    QCOMPARE(columns, 1);
+    QVERIFY(raisedAgain);
     QCOMPARE(home.readLog(), previousLog);
     QCOMPARE(print_service::AccessLogCount("Create-Job"), createsBefore);
 }

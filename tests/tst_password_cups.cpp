@@ -138,9 +138,10 @@ QStringList passwordCopies(const QByteArray& core) {
     const QByteArray pair = QByteArray(account) + ':' + password;
     const QByteArray utf16(reinterpret_cast<const char*>(QString(rightPassword).utf16()),
                            password.size() * 2);
-    const QList<QPair<QString, QByteArray>> forms{
-        {"the password", password}, {"the password in UTF-16", utf16}, {"user:password", pair},
-        {"user:password in Base64", pair.toBase64()}};
+    const QList<QPair<QString, QByteArray>> forms{{"the password", password},
+                                                  {"the password in UTF-16", utf16},
+                                                  {"user:password", pair},
+                                                  {"user:password in Base64", pair.toBase64()}};
     QStringList found;
     for (const auto& [form, copy] : forms)
         for (qsizetype at = core.indexOf(copy); at >= 0; at = core.indexOf(copy, at + 1))
