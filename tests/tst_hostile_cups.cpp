@@ -2,6 +2,7 @@
 #include "failure.h"
 #include "geometry.h"
 #include "homefolder.h"
+#include "ippresponder.h"
 #include "platform/core/cups/cupsbackend.h"
 #include "platform/core/jobsignals.h"
 #include "platform/core/printer.h"
@@ -11,6 +12,7 @@
 #include "seams.h"
 #include "shortlimits.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -118,7 +120,8 @@ private:
 
 struct Run {
     int status = -1;
-    QString err;
+    QString out, err;
+    bool logWritten = false;
 };
 
 Run sheetCommand(const QStringList& arguments, const QString& server) {
@@ -131,7 +134,9 @@ Run sheetCommand(const QStringList& arguments, const QString& server) {
     process.start(QCoreApplication::applicationDirPath() + "/../lanternfold-sheet", arguments);
     if (!process.waitForFinished(120000))
         return {};
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardError())};
+    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError()),
+            QDir(home.path()).exists("_~PrtCookies.Txt")};
 }
 
 } // namespace
@@ -152,6 +157,8 @@ private slots:
     }
     void impossibleMetrics_data();
     void impossibleMetrics();
+    void hostileIppAnswers_data();
+    void hostileIppAnswers();
     void brokenAnswers_data();
     void brokenAnswers();
     void descriptionWithoutEnd_data();
@@ -211,6 +218,90 @@ void TestHostileCups::impossibleMetrics() {
     QCOMPARE(home.readLog(), previousLog);
     QCOMPARE(print_service::AccessLogCount("Create-Job"), createsBefore);
     QCOMPARE(print_service::ActiveJobs(queue), 0);
+}
+
+namespace {
+
+// A4 in hundredths of a millimetre with the margins given, as IPP's media-col, its
+// database and its margins supported.
+void addA4WithMargins(ipp_t* printer, int margin) {
+    ipp_t* size = ippNew();
+    ippAddInteger(size, IPP_TAG_ZERO, IPP_TAG_INTEGER, "x-dimension", 21000);
+    ippAddInteger(size, IPP_TAG_ZERO, IPP_TAG_INTEGER, "y-dimension", 29700);
+    ipp_t* media = ippNew();
+    ippAddCollection(media, IPP_TAG_ZERO, "media-size", size);
+    for (const char* side :
+         {"media-left-margin", "media-right-margin", "media-top-margin", "media-bottom-margin"}) {
+        ippAddInteger(media, IPP_TAG_ZERO, IPP_TAG_INTEGER, side, margin);
+        ippAddInteger(printer, IPP_TAG_PRINTER, IPP_TAG_INTEGER,
+                      (std::string(side) + "-supported").c_str(), margin);
+    }
+    ippAddCollection(printer, IPP_TAG_PRINTER, "media-col-default", media);
+    ippAddCollection(printer, IPP_TAG_PRINTER, "media-col-database", media);
+    ippDelete(media);
+    ippDelete(size);
+}
+
+enum class Answer { Margins300mm, ResolutionPastInt, NameWithEscapes };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Answer)
+
+void TestHostileCups::hostileIppAnswers_data() {
+    QTest::addColumn<Answer>("answer");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QString>("err");
+    QTest::newRow("margins of 300 mm on A4")
+        << Answer::Margins300mm << QStringList{} << 1 << QString()
+        << "lanternfold-sheet: The printer reports an impossible printable area: -1105.51 x "
+           "-858.898 points.\n";
+    QTest::newRow("a resolution past an int's range")
+        << Answer::ResolutionPastInt << QStringList{} << 1 << QString()
+        << "lanternfold-sheet: The printer reports an impossible resolution: 2147483647 x "
+           "2147483647 dpi.\n";
+    QTest::newRow("a printer's name that would drive the terminal")
+        << Answer::NameWithEscapes << QStringList{"--list-printers"} << 0
+        << "Q\\e]0;PWNED\\a\\e[2J\\e[31mRED\\r\\nFAKE (default) (default)\n"
+        << QString();
+}
+
+// A server of the test's own that gives IPP answers no printer would: the command says
+// what is impossible and sends no job, or shows the server's text as text.
+void TestHostileCups::hostileIppAnswers() {
+    QFETCH(Answer, answer);
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+    const IppResponder service([answer](ipp_t* printer) {
+        switch (answer) {
+        case Answer::Margins300mm:
+            IppResponder::AddIdlePrinter(printer, queue);
+            addA4WithMargins(printer, 30000);
+            break;
+        case Answer::ResolutionPastInt:
+            IppResponder::AddIdlePrinter(printer, queue, false);
+            addA4WithMargins(printer, 0);
+            ippAddResolution(printer, IPP_TAG_PRINTER, "printer-resolution-default",
+                             IPP_RES_PER_INCH, 2147483647, 2147483647);
+            break;
+        case Answer::NameWithEscapes:
+            IppResponder::AddIdlePrinter(printer,
+                                         "Q\x1b]0;PWNED\a\x1b[2J\x1b[31mRED\r\nFAKE (default)");
+            break;
+        }
+    });
+    QCOMPARE(service.Failure(), QString());
+    const Run run = sheetCommand(arguments, service.Socket());
+    QCOMPARE(run.err, err);
+    QCOMPARE(run.out, out);
+    QCOMPARE(run.status, status);
+    QVERIFY(!run.logWritten);
+    const std::vector<ipp_op_t> asked = service.Operations();
+    QVERIFY(std::find(asked.begin(), asked.end(), IPP_OP_CREATE_JOB) == asked.end());
 }
 
 void TestHostileCups::brokenAnswers_data() {
