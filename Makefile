@@ -12,8 +12,11 @@ all: build
 setup:
 	@scripts/setup.sh
 
+# CI sets CMAKE_OPTIONS=-DLANTERNFOLD_WERROR=ON.
+CMAKE_OPTIONS :=
+
 $(BUILD_DIR)/CMakeCache.txt:
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_OPTIONS)
 
 build: setup $(BUILD_DIR)/CMakeCache.txt
 	cmake --build $(BUILD_DIR) -j $(JOBS)
@@ -37,7 +40,7 @@ SANITIZE_ENV := ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
     LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizer-suppressions.txt:print_suppressions=0 \
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 test-sanitize: setup
-	cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=Debug -DLANTERNFOLD_SANITIZE=ON
+	cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=Debug -DLANTERNFOLD_SANITIZE=ON $(CMAKE_OPTIONS)
 	cmake --build $(SANITIZE_DIR) -j $(JOBS)
 	cd $(SANITIZE_DIR) && trap "$(LEFTOVERS)" EXIT INT TERM && \
 	    $(SANITIZE_ENV) ctest --output-on-failure -j $(JOBS) -E package_check

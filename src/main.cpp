@@ -35,8 +35,9 @@ int main(int argc, char* argv[]) {
                              "is not set); lanternfold-sheet prints the sheet without one.\n");
         return 1;
     }
-    // One heap for all threads: what the helper threads leave behind is kept in the
-    // program's heap, not in heaps of their own.
+    // One heap for all threads: each short-lived helper thread (the read-ahead, the
+    // hand-over, the log's writer) would otherwise keep a heap of its own, 64 MiB of
+    // address space and half a megabyte resident, for as long as the window is open.
     mallopt(M_ARENA_MAX, 1);
     // The window's first counts need the printer's metrics: the service is asked while
     // the window is made.
