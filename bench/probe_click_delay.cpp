@@ -3,6 +3,7 @@
 // between its turns, from the click to the end of the job, is the worst wait.
 //   probe_click_delay [POSITION]   both sizes at POSITION sixteenths (default 48)
 #include "fc1.h"
+#include "platform/core/cups/cupsbackend.h"
 #include "platform/core/printer.h"
 #include "platform/widgets/application.h"
 
@@ -13,6 +14,7 @@
 #include <cstdlib>
 
 int main(int argc, char* argv[]) {
+    UseCupsPrinting();
     Application().Initialize(argc, argv);
     RespondWhilePrinting(Printer());
     Application().CreateForm(Form1);

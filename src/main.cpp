@@ -1,4 +1,5 @@
 #include "fc1.h"
+#include "platform/core/cups/cupsbackend.h"
 #include "platform/core/cups/passwordprompt.h"
 #include "platform/core/printer.h"
 #include "platform/core/secret.h"
@@ -39,6 +40,7 @@ int main(int argc, char* argv[]) {
     // hand-over, the log's writer) would otherwise keep a heap of its own, 64 MiB of
     // address space and half a megabyte resident, for as long as the window is open.
     mallopt(M_ARENA_MAX, 1);
+    UseCupsPrinting();
     // The window's first counts need the printer's metrics: the service is asked while
     // the window is made.
     Printer().ReadAhead();

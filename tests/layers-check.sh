@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The core's folders depend one way: the page on nothing else of the program; the print
 # service and the file printers on the page and the printer object, never on each
-# other; nothing of the core on the window or on the program's own units.
+# other, and the root on neither; nothing of the core on the window or on the
+# program's own units.
 #   layers-check.sh SOURCE_DIR
 set -uo pipefail
 src=$1/src
@@ -23,5 +24,12 @@ refuse platform/core/files 'platform/core/cups/' \
     "the file printers include nothing of the print service"
 refuse platform/core 'platform/widgets/|fc1|printjob\.h|prt\.h|geometry\.h|sheet' \
     "the core includes nothing of the window or of the program's units"
+# The root's own files, not its folders': each program's main chooses the backend.
+found=$(grep -nE '#include "platform/core/(cups|files)/' "$src"/platform/core/*.h "$src"/platform/core/*.cpp)
+if [ -n "$found" ]; then
+    echo "FAIL: the core's root includes nothing of the print service or the file printers:" >&2
+    echo "$found" >&2
+    failed=1
+fi
 [ "$failed" -eq 0 ] && echo "PASS: the core's folders include one way"
 exit "$failed"

@@ -2,6 +2,7 @@
 // line, printed through the print service or written to a PDF, SVG or PNG file.
 #include "commandline.h"
 #include "imagedocuments.h"
+#include "platform/core/cups/cupsbackend.h"
 #include "platform/core/errorbox.h"
 #include "platform/core/errors.h"
 #include "platform/core/page/graphics.h"
@@ -170,6 +171,7 @@ int written(int status) {
 
 int main(int argc, char* argv[]) {
     WipeFreedMemory();
+    UseCupsPrinting();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName("lanternfold-sheet");
     QCoreApplication::setApplicationVersion(LANTERNFOLD_VERSION);

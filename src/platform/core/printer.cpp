@@ -1,6 +1,5 @@
 #include "platform/core/printer.h"
 
-#include "platform/core/cups/cupsbackend.h"
 #include "platform/core/errors.h"
 #include "platform/core/page/targetcanvas.h"
 #include "platform/core/printbackend.h"
@@ -255,13 +254,25 @@ std::unique_ptr<TPrinter>& programPrinter() {
     static std::unique_ptr<TPrinter> printer;
     return printer;
 }
+
+std::function<std::unique_ptr<PrintBackend>()>& backendMaker() {
+    static std::function<std::unique_ptr<PrintBackend>()> make;
+    return make;
+}
 } // namespace
 
 TPrinter& Printer() {
     std::unique_ptr<TPrinter>& printer = programPrinter();
-    if (!printer)
-        printer = std::make_unique<TPrinter>(std::make_unique<CupsBackend>());
+    if (!printer) {
+        if (!backendMaker())
+            throw Exception("No print backend was chosen for the program printer");
+        printer = std::make_unique<TPrinter>(backendMaker()());
+    }
     return *printer;
+}
+
+void SetPrintBackendMaker(std::function<std::unique_ptr<PrintBackend>()> make) {
+    backendMaker() = std::move(make);
 }
 
 void SetPrinter(std::unique_ptr<TPrinter> printer) {

@@ -124,7 +124,12 @@ private:
     bool jobUnderWay_ = false;
 };
 
-// The program-wide printer, made on first use over the system's print service.
+class PrintBackend;
+
+// The program-wide printer, made on first use over the backend that each program's
+// main chooses with SetPrintBackendMaker; without one, Printer() throws.
 TPrinter& Printer();
-// Puts another printer in its place (tests run the program against their own).
+void SetPrintBackendMaker(std::function<std::unique_ptr<PrintBackend>()> make);
+// Puts another printer in its place (tests run the program against their own); null
+// has the next Printer() make a fresh one.
 void SetPrinter(std::unique_ptr<TPrinter> printer);

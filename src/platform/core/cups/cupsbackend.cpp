@@ -5,6 +5,7 @@
 #include "platform/core/cups/cupsdocument.h"
 #include "platform/core/cups/cupsprinterinfo.h"
 #include "platform/core/errors.h"
+#include "platform/core/printer.h"
 
 #include <cups/cups.h>
 
@@ -145,4 +146,8 @@ std::unique_ptr<PrintDocument> CupsBackend::BeginDocument(const DeviceContext& d
                                                           const std::string& title) {
     dropEarlierAnswers();
     return CupsDocument::Open(dc, title);
+}
+
+void UseCupsPrinting() {
+    SetPrintBackendMaker([] { return std::make_unique<CupsBackend>(); });
 }

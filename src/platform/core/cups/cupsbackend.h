@@ -50,3 +50,6 @@ private:
     // request: a context read next for the same queue takes it.
     std::unique_ptr<cups_info::PpdDownload> ppd_;
 };
+
+// Has the program printer print through the system's print service.
+void UseCupsPrinting();
