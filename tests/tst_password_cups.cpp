@@ -118,17 +118,47 @@ protected:
     }
 };
 
-// The core that command writes to the file CORE (gdb's gcore, which stops the process
-// for the while), or an empty array where it cannot be made.
-QByteArray coreOf(QString command) {
+QByteArray readCore(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The test program's own core, made by gdb's gcore (which stops it for the while);
+// empty where gcore cannot attach.
+QByteArray coreOfThisProgram() {
+    const QTemporaryDir folder;
+    const QString prefix = folder.filePath("core");
+    const QString pid = QString::number(QCoreApplication::applicationPid());
+    QProcess gcore;
+    gcore.start("gcore", {"-o", prefix, pid});
+    gcore.waitForFinished(120000);
+    return readCore(prefix + "." + pid);
+}
+
+// The sheet command's core at its exit, after a job whose password it asked for on a
+// terminal of script's, made by gdb holding it there; empty where gdb cannot.
+QByteArray sheetCommandCoreAtExit() {
     const QTemporaryDir folder;
     const QString core = folder.filePath("core");
-    QProcess gcore;
-    gcore.start("sh", {"-c", command.replace("CORE", core)});
-    if (!gcore.waitForFinished(120000))
+    QProcess terminal;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("CUPS_SERVER", server());
+    env.insert("CUPS_USER", account);
+    terminal.setProcessEnvironment(env);
+    const QString sheet = QCoreApplication::applicationDirPath() + "/../lanternfold-sheet";
+    terminal.start("script", {"-qec",
+                              QString("gdb -q -batch -ex 'catch syscall exit_group' -ex run -ex "
+                                      "'gcore %1' -ex kill --args %2")
+                                  .arg(core, sheet),
+                              "/dev/null"});
+    QByteArray seen;
+    if (!QTest::qWaitFor(
+            [&] { return (seen += terminal.readAllStandardOutput()).contains("Password for "); },
+            60000))
         return {};
-    QFile file(core);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    terminal.write(QByteArray(rightPassword) + "\n");
+    terminal.waitForFinished(120000);
+    return readCore(core);
 }
 
 // Where the password is in a core: in UTF-8 or Qt's UTF-16, alone or as the
@@ -305,18 +335,9 @@ void TestPasswordCups::noPasswordLeftInMemory() {
         const TypedAnswer typing;
         QCOMPARE(runJob(), QString());
         QCOMPARE(typing.asked, 1);
-        core = coreOf(QString("gcore -o CORE %1 >/dev/null 2>&1 && mv CORE.%1 CORE")
-                          .arg(QCoreApplication::applicationPid()));
+        core = coreOfThisProgram();
     } else {
-        // Stopped at its exit, after the job: script gives it a terminal to ask on.
-        qputenv("CUPS_SERVER", server().toLatin1());
-        qputenv("CUPS_USER", account);
-        const QString sheet = QCoreApplication::applicationDirPath() + "/../lanternfold-sheet";
-        core = coreOf(QString("(sleep 5; echo %1) | script -qec \"gdb -q -batch -ex 'catch "
-                              "syscall exit_group' -ex run -ex 'gcore CORE' -ex kill --args "
-                              "%2\" /dev/null >/dev/null 2>&1")
-                          .arg(rightPassword, sheet));
-        qunsetenv("CUPS_USER");
+        core = sheetCommandCoreAtExit();
     }
     QTRY_COMPARE_WITH_TIMEOUT(activeJobs(), 0, 15000);
     QTRY_COMPARE_WITH_TIMEOUT(pages(), pagesBefore + 1, 15000);
