@@ -1,7 +1,7 @@
 // Drawing the densest sheet: half-inch cookies on A4 at 300 dpi as the PDF printer
 // of the print service describes it (2479 x 3508 dots, 16 x 23 cells).
 #include "geometry.h"
-#include "platform/core/page/paintercanvas.h"
+#include "paintercanvas.h"
 #include "platform/core/page/pdfpage.h"
 #include "platform/core/paper.h"
 #include "recordingcanvas.h"

@@ -1,6 +1,6 @@
 #include "bandedpng.h"
 #include "geometry.h"
-#include "platform/core/page/paintercanvas.h"
+#include "platform/core/page/paintertarget.h"
 #include "platform/core/page/targetcanvas.h"
 
 #include <QBuffer>

@@ -1,3 +1,4 @@
+#include "cupsjobfixture.h"
 #include "delayproxy.h"
 #include "failure.h"
 #include "homefolder.h"
@@ -106,27 +107,23 @@ private:
     // list read while the proxy still passes everything at once.
     void printThrough(const DelayProxy& proxy) {
         print_service::UseSocket(proxy.Socket());
-        seams_->UsePrinter(nullptr);
+        job_->Seams().UsePrinter(nullptr);
         ReadPrinterMetrics();
     }
 
-    std::unique_ptr<PrintSeams> seams_;
-    std::unique_ptr<TestHome> home_;
+    std::unique_ptr<CupsJobFixture> job_;
 };
 
 void TestHandOverCups::init() {
-    seams_ = std::make_unique<PrintSeams>();
-    print_service::InstallCupsPrinter(print_service::WithPdfPrinter);
-    home_ = std::make_unique<TestHome>();
+    job_ = std::make_unique<CupsJobFixture>();
 }
 
 void TestHandOverCups::cleanup() {
-    seams_->UseStepHook({});
+    job_->Seams().UseStepHook({});
     print_service::Thaw();
     if (print_service::UnavailableReason().isEmpty() && print_service::ActiveJobs("") < 0)
         print_service::Restart();
-    seams_.reset();
-    home_.reset();
+    job_.reset();
 }
 
 void TestHandOverCups::lostAnswer_data() {
@@ -157,9 +154,9 @@ void TestHandOverCups::lostAnswer() {
     QFETCH(int, afterMs);
     QFETCH(bool, forget);
     clearPages();
-    home_->writeLog(previousLog);
+    job_->Home().writeLog(previousLog);
     std::atomic<bool> killed{false};
-    seams_->UseStepHook([&](CupsHandOver::Step reached) {
+    job_->Seams().UseStepHook([&](CupsHandOver::Step reached) {
         if (int(reached) != step)
             return;
         std::this_thread::sleep_for(std::chrono::milliseconds(afterMs));
@@ -172,23 +169,23 @@ void TestHandOverCups::lostAnswer() {
         return true;
     });
     const QString failure = runJob();
-    seams_->UseStepHook({});
+    job_->Seams().UseStepHook({});
     QVERIFY(killed);
     QVERIFY(restarted);
     const int pages = pagesOnceIdle();
     const QString unsettled = "The print service restarted and no longer knows the job: check "
                               "the printer before printing again";
     if (failure.isEmpty()) {
-        QVERIFY2(newLog(home_->readLog()), home_->readLog().constData());
+        QVERIFY2(newLog(job_->Home().readLog()), job_->Home().readLog().constData());
         QCOMPARE(pages, 1);
     } else if (failure == unsettled) {
         QVERIFY2(step == int(CupsHandOver::Step::DataSent), qPrintable(failure));
-        QVERIFY2(newLog(home_->readLog()), home_->readLog().constData());
+        QVERIFY2(newLog(job_->Home().readLog()), job_->Home().readLog().constData());
         QVERIFY(pages <= 1);
     } else {
         QVERIFY2(failure.startsWith("The print service did not take the document: "),
                  qPrintable(failure));
-        QCOMPARE(home_->readLog(), previousLog);
+        QCOMPARE(job_->Home().readLog(), previousLog);
         QCOMPARE(pages, 0);
     }
     // The words of the answer given, never a status left from another request.
@@ -219,7 +216,7 @@ void TestHandOverCups::slowService_data() {
 void TestHandOverCups::slowService() {
     QFETCH(int, delayMs);
     clearPages();
-    home_->writeLog(previousLog);
+    job_->Home().writeLog(previousLog);
     DelayProxy proxy(print_service::Socket(print_service::WithPdfPrinter));
     QCOMPARE(proxy.Failure(), QString());
     printThrough(proxy);
@@ -231,7 +228,7 @@ void TestHandOverCups::slowService() {
     proxy.SetDelayMs(0);
     print_service::Use(print_service::WithPdfPrinter);
     QCOMPARE(failure, QString());
-    QVERIFY2(newLog(home_->readLog()), home_->readLog().constData());
+    QVERIFY2(newLog(job_->Home().readLog()), job_->Home().readLog().constData());
     QCOMPARE(pagesOnceIdle(), 1);
     QCOMPARE(print_service::ActiveJobs(print_service::printerName), 0);
 }
@@ -251,7 +248,7 @@ void TestHandOverCups::silentService() {
     QFETCH(int, operation);
     QFETCH(QString, message);
     clearPages();
-    home_->writeLog(previousLog);
+    job_->Home().writeLog(previousLog);
     DelayProxy proxy(print_service::Socket(print_service::WithPdfPrinter));
     QCOMPARE(proxy.Failure(), QString());
     printThrough(proxy);
@@ -264,7 +261,7 @@ void TestHandOverCups::silentService() {
     proxy.Withhold(0);
     print_service::Use(print_service::WithPdfPrinter);
     QCOMPARE(failure, message);
-    QCOMPARE(home_->readLog(), previousLog);
+    QCOMPARE(job_->Home().readLog(), previousLog);
     QCOMPARE(pagesOnceIdle(), 0);
     QCOMPARE(print_service::AccessLogCount("Create-Job"), createsBefore);
     QCOMPARE(print_service::ActiveJobs(print_service::printerName), 0);
@@ -286,21 +283,21 @@ void TestHandOverCups::signalDuringTheHandOver_data() {
 void TestHandOverCups::signalDuringTheHandOver() {
     QFETCH(int, signal);
     clearPages();
-    home_->writeLog(previousLog);
+    job_->Home().writeLog(previousLog);
     DelayProxy proxy(print_service::Socket(print_service::WithPdfPrinter));
     QCOMPARE(proxy.Failure(), QString());
     proxy.Withhold(IPP_OP_SEND_DOCUMENT);
     const int createsBefore = print_service::AccessLogCount("Create-Job");
-    SheetRun sheet(home_->path(), proxy.Socket(), {"--paper", "a4"});
+    SheetRun sheet(job_->Home().path(), proxy.Socket(), {"--paper", "a4"});
 
     QTRY_VERIFY_WITH_TIMEOUT(print_service::AccessLogCount("Create-Job") > createsBefore, 30000);
     QCOMPARE(::kill(pid_t(sheet.process.processId()), signal), 0);
     const QString ended = sheet.finish();
     QVERIFY2(ended == QString("signal %1").arg(signal), qPrintable(ended + ": " + sheet.errors()));
-    QCOMPARE(home_->readLog(), previousLog);
+    QCOMPARE(job_->Home().readLog(), previousLog);
     QCOMPARE(print_service::ActiveJobs(print_service::printerName), 0);
     QCOMPARE(pagesOnceIdle(), 0);
-    QVERIFY2(home_->strayFiles().isEmpty(), qPrintable(home_->strayFiles().join(", ")));
+    QVERIFY2(job_->Home().strayFiles().isEmpty(), qPrintable(job_->Home().strayFiles().join(", ")));
 }
 
 // Killed while the queue's PPD downloads, the sheet command leaves no file behind: the
@@ -309,7 +306,7 @@ void TestHandOverCups::killedWhileThePpdDownloads() {
     DelayProxy proxy(print_service::Socket(print_service::WithPdfPrinter));
     QCOMPARE(proxy.Failure(), QString());
     proxy.SetDelayMs(300);
-    SheetRun sheet(home_->path(), proxy.Socket());
+    SheetRun sheet(job_->Home().path(), proxy.Socket());
     const QString descriptors = QString("/proc/%1/fd").arg(sheet.process.processId());
     // A file of the home folder open that is not the log's: libcups's download.
     const auto downloading = [&] {
@@ -320,7 +317,7 @@ void TestHandOverCups::killedWhileThePpdDownloads() {
                                               target, sizeof target - 1);
             const QString file =
                 QFile::decodeName(QByteArray(target, int(std::max<ssize_t>(length, 0))));
-            if (file.startsWith(home_->path() + "/") && !file.contains("PrtCookies"))
+            if (file.startsWith(job_->Home().path() + "/") && !file.contains("PrtCookies"))
                 return true;
         }
         return false;
@@ -328,7 +325,7 @@ void TestHandOverCups::killedWhileThePpdDownloads() {
     QTRY_VERIFY_WITH_TIMEOUT(downloading(), 30000);
     QCOMPARE(::kill(pid_t(sheet.process.processId()), SIGKILL), 0);
     QCOMPARE(sheet.finish(), QString("signal %1").arg(SIGKILL));
-    QVERIFY2(home_->strayFiles().isEmpty(), qPrintable(home_->strayFiles().join(", ")));
+    QVERIFY2(job_->Home().strayFiles().isEmpty(), qPrintable(job_->Home().strayFiles().join(", ")));
 }
 
 // Two sheet commands at once, again and again, with one home: every job prints and
@@ -337,20 +334,21 @@ void TestHandOverCups::jobsSharingAHome() {
     clearPages();
     constexpr int rounds = 8;
     for (int round = 0; round < rounds; ++round) {
-        SheetRun first(home_->path(), print_service::Socket(print_service::WithPdfPrinter));
-        SheetRun second(home_->path(), print_service::Socket(print_service::WithPdfPrinter));
+        SheetRun first(job_->Home().path(), print_service::Socket(print_service::WithPdfPrinter));
+        SheetRun second(job_->Home().path(), print_service::Socket(print_service::WithPdfPrinter));
         const QString ended = first.finish() + ", " + second.finish();
         const QString said = first.errors() + second.errors();
         QVERIFY2(ended == "status 0, status 0" && said.isEmpty(), qPrintable(ended + ": " + said));
-        QVERIFY(newLog(home_->readLog()));
-        QVERIFY2(home_->strayFiles().isEmpty(), qPrintable(home_->strayFiles().join(", ")));
+        QVERIFY(newLog(job_->Home().readLog()));
+        QVERIFY2(job_->Home().strayFiles().isEmpty(),
+                 qPrintable(job_->Home().strayFiles().join(", ")));
     }
     QCOMPARE(pagesOnceIdle(), 2 * rounds);
 }
 
 // A temporary log that its writer still holds open is not a leftover.
 void TestHandOverCups::runningWritersTemporaryLogIsKept() {
-    const QString other = home_->logPath() + ".Ab12Cd";
+    const QString other = job_->Home().logPath() + ".Ab12Cd";
     QFile temporary(other);
     QVERIFY(temporary.open(QIODevice::WriteOnly));
     QCOMPARE(flock(temporary.handle(), LOCK_EX), 0);
@@ -363,7 +361,7 @@ void TestHandOverCups::runningWritersTemporaryLogIsKept() {
 
 // The home folder's name is used as the bytes the system gave.
 void TestHandOverCups::homeThatIsNotUtf8() {
-    const QByteArray home = QFile::encodeName(home_->path()) + "/with space \xff\xfe";
+    const QByteArray home = QFile::encodeName(job_->Home().path()) + "/with space \xff\xfe";
     QCOMPARE(::mkdir(home.constData(), 0755), 0);
     // QTemporaryDir cannot remove a name that is not UTF-8.
     struct Remove {

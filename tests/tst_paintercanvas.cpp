@@ -1,5 +1,5 @@
 #include "geometry.h"
-#include "platform/core/page/paintercanvas.h"
+#include "paintercanvas.h"
 
 #include <QDir>
 #include <QImage>

@@ -1,3 +1,4 @@
+#include "cupsjobfixture.h"
 #include "failure.h"
 #include "homefolder.h"
 #include "platform/core/cups/cupsbackend.h"
@@ -205,8 +206,7 @@ private slots:
     void noPasswordLeftInMemory();
 
 private:
-    std::unique_ptr<TestHome> home_;
-    std::unique_ptr<PrintSeams> seams_;
+    std::unique_ptr<CupsJobFixture> job_;
 };
 
 void TestPasswordCups::initTestCase() {
@@ -218,22 +218,18 @@ void TestPasswordCups::initTestCase() {
 }
 
 void TestPasswordCups::init() {
-    // A home of its own: libcups keeps the server's certificate there.
-    home_ = std::make_unique<TestHome>();
     qputenv("CUPS_ENCRYPTION", "Required");
     cupsSetEncryption(HTTP_ENCRYPTION_REQUIRED);
-    print_service::UseSocket(server());
-    seams_ = std::make_unique<PrintSeams>();
-    seams_->UsePrinter(std::make_unique<TPrinter>(std::make_unique<CupsBackend>()));
-    seams_->UsePasswordPrompt(AskPrintServicePassword);
+    // Its home is also where libcups keeps the server's certificate.
+    job_ = std::make_unique<CupsJobFixture>(server());
+    job_->Seams().UsePasswordPrompt(AskPrintServicePassword);
     RespondWhilePrinting(Printer());
 }
 
 void TestPasswordCups::cleanup() {
-    seams_.reset();
+    job_.reset();
     qunsetenv("CUPS_ENCRYPTION");
     cupsSetEncryption(HTTP_ENCRYPTION_IF_REQUESTED);
-    home_.reset();
 }
 
 void TestPasswordCups::windowAsksInADialog_data() {
@@ -251,7 +247,7 @@ void TestPasswordCups::windowAsksInADialog() {
     QFETCH(QStringList, answers);
     QFETCH(int, asked);
     QFETCH(QString, message);
-    home_->writeLog(previousLog);
+    job_->Home().writeLog(previousLog);
     const int pagesBefore = pages();
     DialogAnswers dialogs(answers);
 
@@ -263,9 +259,9 @@ void TestPasswordCups::windowAsksInADialog() {
     QTRY_COMPARE_WITH_TIMEOUT(activeJobs(), 0, 15000);
     QTRY_COMPARE_WITH_TIMEOUT(pages(), pagesBefore + expected, 15000);
     if (message.isEmpty())
-        QVERIFY(home_->readLog().endsWith("Printing done.\r\n"));
+        QVERIFY(job_->Home().readLog().endsWith("Printing done.\r\n"));
     else
-        QCOMPARE(home_->readLog(), previousLog);
+        QCOMPARE(job_->Home().readLog(), previousLog);
 }
 
 // From a terminal (a pseudo-terminal of script's), libcups asks there, as lp does.

@@ -1,3 +1,4 @@
+#include "cupsjobfixture.h"
 #include "failure.h"
 #include "homefolder.h"
 #include "platform/core/cups/cupshandover.h"
@@ -111,19 +112,15 @@ private slots:
     void refusedDocumentWritesNoLog();
 
 private:
-    std::unique_ptr<PrintSeams> seams_;
-    std::unique_ptr<TestHome> home_;
+    std::unique_ptr<CupsJobFixture> job_;
 };
 
 void TestPrintJobCups::init() {
-    seams_ = std::make_unique<PrintSeams>();
-    print_service::InstallCupsPrinter(print_service::WithPdfPrinter);
-    home_ = std::make_unique<TestHome>();
+    job_ = std::make_unique<CupsJobFixture>();
 }
 
 void TestPrintJobCups::cleanup() {
-    seams_.reset();
-    home_.reset();
+    job_.reset();
 }
 
 void TestPrintJobCups::oneJobOnePage() {
@@ -156,7 +153,7 @@ void TestPrintJobCups::oneJobOnePage() {
                             .arg(ink.right())
                             .arg(ink.bottom())));
 
-    const QStringList lines = QString::fromUtf8(home_->readLog()).split("\r\n");
+    const QStringList lines = QString::fromUtf8(job_->Home().readLog()).split("\r\n");
     QCOMPARE(lines.mid(0, 4), (QStringList{"LanternfoldPDF", "Standard",
                                            "Printable area is X =2479 Y =3508", "dpi =300"}));
     QCOMPARE(lines[6], QString("Cookie size in dots is W =900 L =900"));
@@ -169,7 +166,7 @@ void TestPrintJobCups::oneJobOnePage() {
         QFile::copy(pdf, folder + "/printed-sheet.pdf");
         QFile log(folder + "/printed-sheet.log");
         if (log.open(QIODevice::WriteOnly))
-            log.write(home_->readLog() + "\n" + info.toUtf8());
+            log.write(job_->Home().readLog() + "\n" + info.toUtf8());
     }
 }
 
@@ -221,7 +218,7 @@ void TestPrintJobCups::queuePaperFromTheSheetsCorner() {
     QCOMPARE(pdfs.size(), pdfsBefore + 1);
     const QString info = output("pdfinfo", {pdfs.last()});
     QVERIFY2(info.contains(QRegularExpression("Page size:\\s+609 x 864 pts")), qPrintable(info));
-    const QStringList lines = QString::fromUtf8(home_->readLog()).split("\r\n");
+    const QStringList lines = QString::fromUtf8(job_->Home().readLog()).split("\r\n");
     QCOMPARE(lines[2], QString("Printable area is X =2537 Y =3600"));
     QCOMPARE(lines.count("Finished drawing a column to printer."), 2);
 
@@ -236,27 +233,27 @@ void TestPrintJobCups::queuePaperFromTheSheetsCorner() {
 }
 
 void TestPrintJobCups::documentRefusedAfterTheJobWasCreated() {
-    home_->writeLog(previousLog);
+    job_->Home().writeLog(previousLog);
     // The job is cancelled once it exists: the scheduler refuses its document.
-    seams_->UseStepHook([](CupsHandOver::Step step) {
+    job_->Seams().UseStepHook([](CupsHandOver::Step step) {
         if (step == CupsHandOver::Step::JobCreated)
             print_service::CancelJobs(print_service::printerName);
     });
     const QString failure = runJob();
-    seams_->UseStepHook({});
+    job_->Seams().UseStepHook({});
     QVERIFY2(failure.startsWith("The print service did not take the document: "),
              qPrintable(failure));
     // The refusal's words, not the answer to the clean-up that cancels the job afterwards
     // ("... is already canceled - can't cancel.").
     QVERIFY2(!failure.contains("can't cancel"), qPrintable(failure));
-    QCOMPARE(home_->readLog(), previousLog);
+    QCOMPARE(job_->Home().readLog(), previousLog);
 }
 
 void TestPrintJobCups::frozenServiceDuringTheHandOver() {
     print_service::WaitForPdfs(0);
-    home_->writeLog(previousLog);
+    job_->Home().writeLog(previousLog);
     const int pdfsBefore = print_service::WaitForPdfs(0, 0).size();
-    seams_->UseStepHook([](CupsHandOver::Step step) {
+    job_->Seams().UseStepHook([](CupsHandOver::Step step) {
         if (step == CupsHandOver::Step::DocumentStarted)
             print_service::Freeze();
     });
@@ -270,18 +267,18 @@ void TestPrintJobCups::frozenServiceDuringTheHandOver() {
         return runJob();
     }();
     const qint64 ms = waited.elapsed();
-    seams_->UseStepHook({});
+    job_->Seams().UseStepHook({});
     QVERIFY(print_service::Thaw());
     const int limitMs = ShortLimits::handOverSeconds * 1000;
     QCOMPARE(failure, NoAnswerMessage(ShortLimits::handOverSeconds));
     QVERIFY2(ms >= limitMs - 1000 && ms < limitMs + 10000, qPrintable(QString::number(ms)));
     QVERIFY2(handled >= 50, qPrintable(QString::number(handled)));
-    QCOMPARE(home_->readLog(), previousLog);
+    QCOMPARE(job_->Home().readLog(), previousLog);
     QVERIFY(!Printer().Printing());
 
     // The next Print prints, and the job given up is cancelled: one page arrives.
     QCOMPARE(runJob(), QString());
-    QVERIFY(home_->readLog().endsWith("Printing done.\r\n"));
+    QVERIFY(job_->Home().readLog().endsWith("Printing done.\r\n"));
     QCOMPARE(print_service::PdfsOnceIdle().size(), pdfsBefore + 1);
 }
 
@@ -307,7 +304,7 @@ void TestPrintJobCups::callsWhileTheServiceIsAsked_data() {
 // and the job prints its page as if nothing had come between.
 void TestPrintJobCups::callsWhileTheServiceIsAsked() {
     QFETCH(std::function<void()>, call);
-    home_->writeLog(previousLog);
+    job_->Home().writeLog(previousLog);
     const int pdfsBefore = print_service::WaitForPdfs(0, 0).size();
     QString nested;
     bool called = false;
@@ -320,14 +317,14 @@ void TestPrintJobCups::callsWhileTheServiceIsAsked() {
     QCOMPARE(runJob(), QString());
     QVERIFY(called);
     QCOMPARE(nested, QString("Printing in progress"));
-    QVERIFY(home_->readLog().contains("Cookie size in inches is W =3.000 L =3.000"));
+    QVERIFY(job_->Home().readLog().contains("Cookie size in inches is W =3.000 L =3.000"));
     QCOMPARE(print_service::PdfsOnceIdle().size(), pdfsBefore + 1);
 }
 
 void TestPrintJobCups::refusedDocumentWritesNoLog() {
     QVERIFY(print_service::AddPdfPrinter("Vanishing"));
     QVERIFY(print_service::SelectPrinter("Vanishing"));
-    home_->writeLog(previousLog);
+    job_->Home().writeLog(previousLog);
     const int pdfsBefore = print_service::WaitForPdfs(0, 0).size();
 
     // The queue goes while the document is being handed over.
@@ -342,7 +339,7 @@ void TestPrintJobCups::refusedDocumentWritesNoLog() {
     QVERIFY2(failure.startsWith("The print service did not take the document: "),
              qPrintable(failure));
     QVERIFY2(failure.contains("does not exist"), qPrintable(failure));
-    QCOMPARE(home_->readLog(), previousLog);
+    QCOMPARE(job_->Home().readLog(), previousLog);
     QVERIFY(!Printer().Printing());
     QCOMPARE(print_service::PdfsOnceIdle().size(), pdfsBefore);
 }

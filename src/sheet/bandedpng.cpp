@@ -1,6 +1,6 @@
 #include "bandedpng.h"
 
-#include "platform/core/page/paintercanvas.h"
+#include "platform/core/page/paintertarget.h"
 
 #include <QImage>
 #include <algorithm>

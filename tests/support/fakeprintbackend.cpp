@@ -1,7 +1,7 @@
 #include "fakeprintbackend.h"
 
 #include "platform/core/errors.h"
-#include "platform/core/page/paintercanvas.h"
+#include "platform/core/page/paintertarget.h"
 #include "platform/core/printer.h"
 
 #include <QImage>

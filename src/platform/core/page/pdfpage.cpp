@@ -1,7 +1,7 @@
 #include "platform/core/page/pdfpage.h"
 
 #include "platform/core/page/numbertext.h"
-#include "platform/core/page/paintercanvas.h"
+#include "platform/core/page/paintertarget.h"
 
 #include <algorithm>
 

@@ -7,7 +7,6 @@
 #include <QPainterPath>
 #include <QTransform>
 #include <QVector>
-#include <memory>
 
 class QPaintDevice;
 
@@ -52,14 +51,4 @@ private:
     PenState penState_;
     QPen pen_;
     bool penSet_ = false;
-};
-
-// A canvas that draws on one paint device at a time.
-class PainterCanvas : public TargetCanvas {
-public:
-    void Attach(QPaintDevice& device, int dpiX, int dpiY, const QTransform& dotToDevice = {});
-    void Detach();
-
-private:
-    std::unique_ptr<PainterTarget> target_;
 };

@@ -1,4 +1,4 @@
-#include "platform/core/page/paintercanvas.h"
+#include "platform/core/page/paintertarget.h"
 
 #include <QColor>
 #include <QPainterPath>
@@ -113,16 +113,4 @@ void PainterTarget::Arc(const ArcSpec& a, const PenState& pen) {
     painter_.strokePath(square() ? dots
                                  : QTransform::fromScale(units_.perDotX, units_.perDotY).map(dots),
                         qtPen(pen));
-}
-
-void PainterCanvas::Attach(QPaintDevice& device, int dpiX, int dpiY,
-                           const QTransform& dotToDevice) {
-    Detach();
-    target_ = std::make_unique<PainterTarget>(device, dpiX, dpiY, dotToDevice);
-    TargetCanvas::Attach(*target_);
-}
-
-void PainterCanvas::Detach() {
-    TargetCanvas::Detach();
-    target_.reset();
 }
