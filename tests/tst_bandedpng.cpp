@@ -1,5 +1,5 @@
-#include "bandedpng.h"
 #include "geometry.h"
+#include "platform/core/page/bandedpng.h"
 #include "platform/core/page/paintertarget.h"
 #include "platform/core/page/targetcanvas.h"
 

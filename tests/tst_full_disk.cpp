@@ -2,6 +2,7 @@
 #include "fc1.h"
 #include "homefolder.h"
 #include "platform/core/files/filebackend.h"
+#include "platform/core/files/pagefiles.h"
 #include "platform/core/printer.h"
 #include "printservice.h"
 #include "windowseams.h"

@@ -1,10 +1,10 @@
 // lanternfold-sheet: the window's sheet of fortune-cookie templates from the command
 // line, printed through the print service or written to a PDF, SVG or PNG file.
 #include "commandline.h"
-#include "imagedocuments.h"
 #include "platform/core/cups/cupsbackend.h"
 #include "platform/core/errorbox.h"
 #include "platform/core/errors.h"
+#include "platform/core/files/pagefiles.h"
 #include "platform/core/page/graphics.h"
 #include "platform/core/secret.h"
 #include "progressline.h"

@@ -1,9 +1,10 @@
 #include "sheetjob.h"
 
 #include "geometry.h"
-#include "imagedocuments.h"
 #include "platform/core/errors.h"
 #include "platform/core/files/filebackend.h"
+#include "platform/core/files/filedocument.h"
+#include "platform/core/files/pagefiles.h"
 #include "platform/core/printer.h"
 #include "printjob.h"
 #include "prt.h"

@@ -60,7 +60,6 @@ PageFrame FrameFor(const Paper& paper, TPrinterOrientation orientation) {
 }
 
 void SetPaper(DeviceContext& dc, const Paper& paper, TPrinterOrientation orientation) {
-    constexpr double pointsPerInch = 72;
     // A dot that the imageable area holds only in part is not printable.
     constexpr double roundingSlack = 1e-6;
     dc.page = FrameFor(paper, orientation);

@@ -2,6 +2,7 @@
 
 #include "platform/core/errors.h"
 #include "platform/core/files/filebackend.h"
+#include "platform/core/files/pagefiles.h"
 #include "platform/core/printer.h"
 
 #include <QApplication>

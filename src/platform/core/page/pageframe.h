@@ -6,6 +6,9 @@
 #include <cmath>
 #include <string>
 
+inline constexpr double pointsPerInch = 72;
+inline constexpr double millimetresPerInch = 25.4;
+
 // The sheet as it is drawn on: turned to its orientation, in points exact to the
 // printer's own description (Qt's page sizes keep whole points only), with the
 // top-left corner of the printable area on it.
@@ -17,7 +20,6 @@ struct PageFrame {
 
     // The whole pixels that cover the sheet at dpi, rounded as rasterisers round it.
     QSize Pixels(int dpi) const {
-        constexpr double pointsPerInch = 72;
         return QSize(int(std::lround(sizePoints.width() * dpi / pointsPerInch)),
                      int(std::lround(sizePoints.height() * dpi / pointsPerInch)));
     }

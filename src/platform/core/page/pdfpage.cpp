@@ -11,7 +11,6 @@ using Stroke = TemplatePage::Stroke;
 
 // Qt's pen: flat caps, mitred joins cut at twice the width.
 constexpr char fixedPenState[] = "0 J 0 j 2 M\n";
-constexpr double pointsPerInch = 72;
 constexpr int compressionLevel = 6;
 
 void number(QByteArray& out, double value, int decimals = 4) {

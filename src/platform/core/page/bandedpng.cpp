@@ -1,4 +1,4 @@
-#include "bandedpng.h"
+#include "platform/core/page/bandedpng.h"
 
 #include "platform/core/page/paintertarget.h"
 

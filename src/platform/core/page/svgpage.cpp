@@ -1,4 +1,4 @@
-#include "svgpage.h"
+#include "platform/core/page/svgpage.h"
 
 #include "platform/core/page/numbertext.h"
 #include "platform/core/page/paintertarget.h"
@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr double pointsPerInch = 72;
-constexpr double millimetresPerInch = 25.4;
 // Qt's pen: flat caps, mitred joins cut at twice the width.
 constexpr char penShape[] = R"(fill="none" stroke-linecap="butt" stroke-linejoin="miter" )"
                             R"(stroke-miterlimit="2")";

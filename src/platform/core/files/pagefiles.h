@@ -1,14 +1,19 @@
 #pragma once
 
-#include "bandedpng.h"
+#include "platform/core/page/bandedpng.h"
 #include "platform/core/printbackend.h"
 
 #include <memory>
 #include <string>
 
-// The page as an SVG drawing, in dots of the page's resolution.
+// The page as a file of each kind that FileBackend writes: made at once, written once
+// whole (see FileDocument).
+
+// A vector PDF.
+std::unique_ptr<PrintDocument> OpenPdfFile(const DeviceContext& dc, const std::string& path);
+// An SVG drawing, in dots of the page's resolution.
 std::unique_ptr<PrintDocument> OpenSvgFile(const DeviceContext& dc, const std::string& path);
-// The page as a PNG picture on white paper, one pixel a dot.
+// A PNG picture on white paper, one pixel a dot.
 std::unique_ptr<PrintDocument> OpenPngFile(const DeviceContext& dc, const std::string& path);
 // Told as each PNG written from now on is written out, band by band; none when empty.
 void SetPngProgress(BandProgress progress);

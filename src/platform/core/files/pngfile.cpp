@@ -1,10 +1,7 @@
-#include "imagedocuments.h"
-
-#include "bandedpng.h"
-#include "svgpage.h"
-
 #include "platform/core/errors.h"
-#include "platform/core/files/filebackend.h"
+#include "platform/core/files/filedocument.h"
+#include "platform/core/files/pagefiles.h"
+#include "platform/core/page/bandedpng.h"
 
 namespace {
 
@@ -12,20 +9,6 @@ BandProgress& pngProgress() {
     static BandProgress progress;
     return progress;
 }
-
-class SvgFile : public FileDocument {
-public:
-    SvgFile(const DeviceContext& dc, const std::string& path)
-        : FileDocument(path), page_(dc.page, dc.dpiX, dc.dpiY, "Fortune cookie templates") {}
-    StrokeTarget& Page() override { return page_; }
-    void Finish(const std::function<bool()>&) override {
-        Write(page_.Finish());
-        Close();
-    }
-
-private:
-    SvgPage page_;
-};
 
 // A PNG drawn in bands: any page the command allows fits in a few MiB.
 class PngFile : public FileDocument {
@@ -44,10 +27,6 @@ private:
 };
 
 } // namespace
-
-std::unique_ptr<PrintDocument> OpenSvgFile(const DeviceContext& dc, const std::string& path) {
-    return std::make_unique<SvgFile>(dc, path);
-}
 
 std::unique_ptr<PrintDocument> OpenPngFile(const DeviceContext& dc, const std::string& path) {
     return std::make_unique<PngFile>(dc, path);

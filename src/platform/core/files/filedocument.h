@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/core/printbackend.h"
+
+#include <QByteArray>
+#include <QFileDevice>
+#include <memory>
+#include <string>
+
+// The file name that stands for standard output.
+inline constexpr char standardOutput[] = "-";
+
+// A page that goes to a file, opened at once so that a file that cannot be created
+// fails before anything is drawn. It is written beside the file and takes the file's
+// place only once it is whole: a page thrown away or a failed write leaves an earlier
+// file as it was, and no part of the new one. Standard output takes it as it comes.
+class FileDocument : public PrintDocument {
+public:
+    void Abandon() override;
+
+protected:
+    // Throws EFCreateError when the file cannot be created.
+    explicit FileDocument(const std::string& path);
+    QIODevice& File() { return *file_; }
+    // Throws EWriteError unless every byte was taken.
+    void Write(const QByteArray& bytes);
+    // Throws EWriteError when not all of the file could be written, its last bytes
+    // included: the file then keeps no part of the page and an earlier one stays.
+    void Close();
+
+private:
+    std::unique_ptr<QFileDevice> file_;
+};
