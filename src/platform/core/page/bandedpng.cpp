@@ -32,23 +32,25 @@ void onWarning(png_structp, png_const_charp) {}
 BandedPng::BandedPng(QSize pixels, int dpiX, int dpiY, long long bandBytes)
     : pixels_(pixels), bandBytes_(bandBytes), dpiX_(dpiX), dpiY_(dpiY) {}
 
-void BandedPng::keep(bool arc, const ArcSpec& points, const PenState& pen, int top, int bottom) {
-    // A mitred corner reaches at most the pen's width past its point.
-    const int reach = 2 * std::max(pen.width, 1) + 1;
-    strokes_.push_back({arc, points, pen, top - reach, bottom + reach});
+// A line's rows run between its ends, an arc's within its ellipse's box: Y1 to Y2 either
+// way; a mitred corner reaches at most the pen's width past its point.
+void BandedPng::keep(const Stroke& stroke) {
+    const int reach = 2 * std::max(stroke.pen.width, 1) + 1;
+    const ArcSpec& p = stroke.points;
+    strokes_.push_back({stroke, std::min(p.Y1, p.Y2) - reach, std::max(p.Y1, p.Y2) + reach});
 }
 
 void BandedPng::Line(TPoint from, TPoint to, const PenState& pen) {
-    keep(false, {from.X, from.Y, to.X, to.Y, 0, 0, 0, 0}, pen, std::min(from.Y, to.Y),
-         std::max(from.Y, to.Y));
+    keep(Stroke::Line(from, to, pen));
 }
 
 void BandedPng::Arc(const ArcSpec& arc, const PenState& pen) {
-    keep(true, arc, pen, std::min(arc.Y1, arc.Y2), std::max(arc.Y1, arc.Y2));
+    keep(Stroke::Arc(arc, pen));
 }
 
 int BandedPng::BandRows() const {
-    const long long rowBytes = std::max(1LL, static_cast<long long>(pixels_.width()) * bytesPerPixel);
+    const long long rowBytes =
+        std::max(1LL, static_cast<long long>(pixels_.width()) * bytesPerPixel);
     return int(std::clamp<long long>(bandBytes_ / rowBytes, 1, std::max(1, pixels_.height())));
 }
 
@@ -78,10 +80,11 @@ bool BandedPng::WriteTo(QIODevice& device, const BandProgress& progress) const {
         band.fill(Qt::white);
         {
             PainterTarget target(band, dpiX_, dpiY_, QTransform::fromTranslate(0, -top));
-            for (const Stroke& s : strokes_) {
-                if (s.bottom < top || s.top >= top + rows)
+            for (const Kept& kept : strokes_) {
+                if (kept.bottom < top || kept.top >= top + rows)
                     continue;
-                if (s.arc)
+                const Stroke& s = kept.stroke;
+                if (s.kind == Stroke::arc)
                     target.Arc(s.points, s.pen);
                 else
                     target.Line({s.points.X1, s.points.Y1}, {s.points.X2, s.points.Y2}, s.pen);

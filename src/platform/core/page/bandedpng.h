@@ -27,17 +27,15 @@ public:
     int BandRows() const;
 
 private:
-    struct Stroke {
-        bool arc;
-        ArcSpec points; // a line's ends are X1, Y1 and X2, Y2
-        PenState pen;
+    struct Kept {
+        Stroke stroke;
         int top, bottom; // the rows it can touch
     };
-    void keep(bool arc, const ArcSpec& points, const PenState& pen, int top, int bottom);
+    void keep(const Stroke& stroke);
 
     QSize pixels_;
     long long bandBytes_;
     int dpiX_;
     int dpiY_;
-    std::vector<Stroke> strokes_;
+    std::vector<Kept> strokes_;
 };

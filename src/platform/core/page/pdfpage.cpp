@@ -7,8 +7,6 @@
 
 namespace {
 
-using Stroke = TemplatePage::Stroke;
-
 // Qt's pen: flat caps, mitred joins cut at twice the width.
 constexpr char fixedPenState[] = "0 J 0 j 2 M\n";
 constexpr int compressionLevel = 6;
@@ -27,12 +25,12 @@ public:
         : out_(out), units_(units), state_(state) {}
 
     void write(const Stroke& s) {
-        setPen(TemplatePage::PenOf(s));
-        if (s[TemplatePage::kindAt] == TemplatePage::lineStroke) {
-            point(s[TemplatePage::x1At], s[TemplatePage::y1At], "m ");
-            point(s[TemplatePage::x2At], s[TemplatePage::y2At], "l\n");
+        setPen(s.pen);
+        if (s.kind == Stroke::line) {
+            point(s.points.X1, s.points.Y1, "m ");
+            point(s.points.X2, s.points.Y2, "l\n");
         } else {
-            const QPainterPath path = ArcPath(TemplatePage::ArcOf(s));
+            const QPainterPath path = ArcPath(s.points);
             for (int i = 0; i < path.elementCount(); ++i) {
                 const QPainterPath::Element e = path.elementAt(i);
                 const bool curveEnds =
@@ -194,9 +192,11 @@ QByteArray PdfPage::Finish() {
     };
     for (std::size_t i = 0; i < forms_.size(); ++i) {
         QByteArray extent;
-        const std::array<int, 4>& edges = bbox_[i]; // left, top, right, bottom
-        for (std::size_t e = 0; e < edges.size(); ++e)
-            number(extent, edges[e] * (e % 2 == 0 ? units_.perDotX : units_.perDotY));
+        const Box& edges = bbox_[i];
+        number(extent, edges.left * units_.perDotX);
+        number(extent, edges.top * units_.perDotY);
+        number(extent, edges.right * units_.perDotX);
+        number(extent, edges.bottom * units_.perDotY);
         objects.push_back(
             flateStream("/Type /XObject /Subtype /Form /BBox [" + extent + "]", forms_[i]));
     }

@@ -5,7 +5,6 @@
 #include "platform/core/page/templatepage.h"
 
 #include <QByteArray>
-#include <array>
 #include <string>
 #include <vector>
 
@@ -39,6 +38,6 @@ private:
     std::string title_;
     QByteArray content_;
     StreamState page_;
-    std::vector<QByteArray> forms_;        // each form's content
-    std::vector<std::array<int, 4>> bbox_; // each form's extent in its own dots
+    std::vector<QByteArray> forms_; // each form's content
+    std::vector<Box> bbox_;         // each form's extent in its own dots
 };

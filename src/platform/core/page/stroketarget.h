@@ -2,6 +2,8 @@
 
 #include "platform/core/page/graphics.h"
 
+#include <tuple>
+
 // A pen's settings as one stroke is drawn with them.
 struct PenState {
     int width = 1; // dots
@@ -18,6 +20,30 @@ struct PenState {
 // the ray through (X3, Y3) to the ray through (X4, Y4).
 struct ArcSpec {
     int X1, Y1, X2, Y2, X3, Y3, X4, Y4;
+};
+
+// One line or arc as the pages keep it: a line's ends are points' X1, Y1 and X2, Y2,
+// and its other points 0.
+struct Stroke {
+    enum Kind { line, arc };
+    Kind kind = line;
+    ArcSpec points{};
+    PenState pen;
+
+    static Stroke Line(TPoint from, TPoint to, const PenState& pen) {
+        return {line, {from.X, from.Y, to.X, to.Y, 0, 0, 0, 0}, pen};
+    }
+    static Stroke Arc(const ArcSpec& points, const PenState& pen) { return {arc, points, pen}; }
+
+    // Strokes compare member by member: templates of equal strokes in the same order
+    // are one template.
+    auto Tied() const {
+        const ArcSpec& p = points;
+        return std::tie(kind, p.X1, p.Y1, p.X2, p.Y2, p.X3, p.Y3, p.X4, p.Y4, pen.width, pen.style,
+                        pen.color);
+    }
+    bool operator==(const Stroke& o) const { return Tied() == o.Tied(); }
+    bool operator<(const Stroke& o) const { return Tied() < o.Tied(); }
 };
 
 // Where a canvas's strokes end up: a page of a document, an image, a picture.

@@ -32,16 +32,16 @@ void point(QByteArray& out, const char* command, double x, double y) {
     out += text(x) + ' ' + text(y);
 }
 
-void pathData(QByteArray& out, const TemplatePage::Stroke& s, const SquareUnits& units) {
+void pathData(QByteArray& out, const Stroke& s, const SquareUnits& units) {
     const auto at = [&](const char* command, double x, double y) {
         point(out, command, x * units.perDotX, y * units.perDotY);
     };
-    if (s[TemplatePage::kindAt] == TemplatePage::lineStroke) {
-        at("M", s[TemplatePage::x1At], s[TemplatePage::y1At]);
-        at("L", s[TemplatePage::x2At], s[TemplatePage::y2At]);
+    if (s.kind == Stroke::line) {
+        at("M", s.points.X1, s.points.Y1);
+        at("L", s.points.X2, s.points.Y2);
         return;
     }
-    const QPainterPath path = ArcPath(TemplatePage::ArcOf(s));
+    const QPainterPath path = ArcPath(s.points);
     for (int i = 0; i < path.elementCount(); ++i) {
         const QPainterPath::Element e = path.elementAt(i);
         at(e.isMoveTo()                             ? "M"
@@ -55,7 +55,7 @@ void pathData(QByteArray& out, const TemplatePage::Stroke& s, const SquareUnits&
 } // namespace
 
 void SvgPage::Paths::Add(const Stroke& stroke, const SquareUnits& units) {
-    const PenState pen = PenOf(stroke);
+    const PenState& pen = stroke.pen;
     if (open_ && pen != pen_)
         end();
     if (!open_) {

@@ -2,7 +2,6 @@
 
 #include "platform/core/page/stroketarget.h"
 
-#include <array>
 #include <map>
 #include <vector>
 
@@ -11,22 +10,10 @@
 // one is only placed again. What a page writes is its subclass's.
 class TemplatePage : public StrokeTarget {
 public:
-    // A stroke as kept for comparing templates: its kind, eight coordinates, its pen.
-    using Stroke = std::array<int, 12>;
-    enum Kind { lineStroke, arcStroke };
-    enum Field {
-        kindAt,
-        x1At,
-        y1At,
-        x2At,
-        y2At,
-        x3At,
-        y3At,
-        x4At,
-        y4At,
-        widthAt,
-        styleAt,
-        colorAt
+    // The box that holds everything a cell's strokes ink, mitred corners included, in
+    // the cell's dots.
+    struct Box {
+        int left, top, right, bottom;
     };
 
     void Line(TPoint from, TPoint to, const PenState& pen) final;
@@ -34,11 +21,7 @@ public:
     void BeginCell(TPoint origin) final;
     void EndCell() final;
 
-    static PenState PenOf(const Stroke& stroke);
-    static ArcSpec ArcOf(const Stroke& stroke);
-    // The box that holds everything a cell's strokes ink, mitred corners included:
-    // left, top, right, bottom in the cell's dots.
-    static std::array<int, 4> InkBox(const std::vector<Stroke>& strokes);
+    static Box InkBox(const std::vector<Stroke>& strokes);
 
 protected:
     // A stroke drawn outside any cell, in page dots.
