@@ -23,12 +23,8 @@ std::string entryOf(const cups_dest_t& dest) {
 template <class Read> auto CupsBackend::beside(Read read) -> decltype(read()) {
     if (!whileWaiting_)
         return read();
-    const CupsThreadSettings settings;
     decltype(read()) answer{};
-    Beside(whileWaiting_).Run([&] {
-        settings.Apply();
-        answer = read();
-    });
+    Beside(whileWaiting_).Run(WithCupsSettings([&] { answer = read(); }));
     return answer;
 }
 

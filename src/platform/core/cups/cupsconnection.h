@@ -63,6 +63,15 @@ struct CupsThreadSettings {
     void Apply() const;
 };
 
+// work, to run on another thread (beside this one, say) with this thread's settings of
+// libcups: the server, its port, the encryption and the user.
+template <class Work> auto WithCupsSettings(Work work) {
+    return [settings = CupsThreadSettings(), work = std::move(work)]() mutable {
+        settings.Apply();
+        return work();
+    };
+}
+
 // Why the print service cannot be reached, where it was looked for; empty when it can.
 std::string UnreachableReason();
 

@@ -162,19 +162,17 @@ void CupsHandOver::SetStepHook(std::function<void(Step)> hook) {
 CupsHandOver::CupsHandOver(HandOverOrder order) : order_(std::move(order)) {}
 
 int CupsHandOver::Run(const std::function<bool()>& keepGoing) {
-    const CupsThreadSettings settings;
     Beside([&] {
         if (!aborted_ && (SignalArrived() || !keepGoing()))
             abort();
         answerQuestion();
     }).InterruptingWith([this] {
           abort();
-      }).Run([&] {
-        settings.Apply();
+      }).Run(WithCupsSettings([this] {
         if (passwordPrompt())
             cupsSetPasswordCB2(onPassword, this);
         work();
-    });
+    }));
     return job_;
 }
 
@@ -225,41 +223,63 @@ void CupsHandOver::answerQuestion() {
     questionChanged_.notify_all();
 }
 
+// Create, send, settle: each step learns what the next one needs.
 void CupsHandOver::work() {
     CupsConnection connection(HandOverLimitSeconds());
     int job = 0;
+    Delivery sent;
     {
         const ActiveConnection active(*this, connection);
         cancelAbandoned(connection);
-        job = createJob(order_);
-        if (job == 0) {
-            trouble_ = LastErrorText(connection.Http());
-            connection.ThrowIfTimedOut();
-            if (aborted_)
-                aborted();
-            throwIfNoPassword();
-            refused(trouble_);
-        }
-        reached(Step::JobCreated);
-        send(connection, job);
+        job = create(connection);
+        sent = send(connection, job);
     }
-    if (aborted_) {
+    if (aborted_ || connection.TimedOut()) {
         cancel(job);
-        aborted();
-    }
-    if (connection.TimedOut()) {
-        cancel(job);
+        if (aborted_)
+            aborted();
         connection.ThrowIfTimedOut();
     }
-    std::string why;
-    JobState state = accepted_ ? JobState::Complete : stateOnceAnswered(job, why);
-    // The page prints once the job is released; a release whose answer is lost is
-    // settled by the job's state.
-    for (int tries = 0; state == JobState::Complete && tries < releaseTries; ++tries)
-        state = release(job, tries == 0 && accepted_ ? &connection : nullptr, why)
-                    ? JobState::Released
-                    : stateOnceAnswered(job, why);
-    switch (state) {
+    conclude(job, settle(job, connection, sent), sent);
+}
+
+// The held job's number; throws when the service makes none.
+int CupsHandOver::create(CupsConnection& connection) {
+    const int job = createJob(order_);
+    if (job != 0) {
+        reached(Step::JobCreated);
+        return job;
+    }
+    const std::string trouble = LastErrorText(connection.Http());
+    connection.ThrowIfTimedOut();
+    if (aborted_)
+        aborted();
+    throwIfNoPassword();
+    refused(trouble);
+}
+
+// The page prints once the job is released; a release whose answer is lost is settled
+// by the job's state.
+CupsHandOver::JobStatus CupsHandOver::settle(int job, CupsConnection& connection,
+                                             const Delivery& sent) {
+    JobStatus status =
+        sent.accepted ? JobStatus{JobState::Complete, {}} : stateOnceAnswered(job, sent.whole);
+    for (int tries = 0; status.state == JobState::Complete && tries < releaseTries; ++tries) {
+        std::string refusal;
+        if (release(job, tries == 0 && sent.accepted ? &connection : nullptr, refusal)) {
+            status = {JobState::Released, {}};
+        } else {
+            status = stateOnceAnswered(job, sent.whole);
+            if (status.why.empty())
+                status.why = refusal;
+        }
+    }
+    return status;
+}
+
+// What the job's state means for the user: printed, refused, or nobody can tell.
+void CupsHandOver::conclude(int job, const JobStatus& status, const Delivery& sent) {
+    switch (status.state) {
     case JobState::Released:
         job_ = job;
         return;
@@ -275,7 +295,7 @@ void CupsHandOver::work() {
         // Also a job the service calls gone: one cancelled while its document was still
         // arriving can stay behind held.
         cancel(job);
-        refused(trouble_.empty() ? why : trouble_);
+        refused(sent.trouble.empty() ? status.why : sent.trouble);
     case JobState::NoAnswer:
         if (aborted_) {
             cancel(job);
@@ -321,50 +341,54 @@ void CupsHandOver::throwIfNoPassword() {
                        "ask for it on.");
 }
 
-// Sends the document; the first failure's words stay in trouble_.
-void CupsHandOver::send(CupsConnection& connection, int job) {
+// Sends the document; what became of it, with the first failure's words.
+CupsHandOver::Delivery CupsHandOver::send(CupsConnection& connection, int job) {
+    Delivery sent;
     http_t* http = connection.Http();
     const char* queue = order_.queue.c_str();
     if (cupsStartDocument(http, queue, job, order_.title.c_str(), CUPS_FORMAT_PDF, 1) !=
         HTTP_STATUS_CONTINUE) {
-        trouble_ = LastErrorText(http);
-        return;
+        sent.trouble = LastErrorText(http);
+        return sent;
     }
     reached(Step::DocumentStarted);
     const QByteArray& pdf = order_.pdf;
-    for (qsizetype sent = 0; sent < pdf.size(); sent += chunkBytes) {
+    for (qsizetype offset = 0; offset < pdf.size(); offset += chunkBytes) {
         if (aborted_)
-            return;
-        const qsizetype n = std::min(chunkBytes, pdf.size() - sent);
-        if (cupsWriteRequestData(http, pdf.constData() + sent, size_t(n)) != HTTP_STATUS_CONTINUE) {
+            return sent;
+        const qsizetype n = std::min(chunkBytes, pdf.size() - offset);
+        if (cupsWriteRequestData(http, pdf.constData() + offset, size_t(n)) !=
+            HTTP_STATUS_CONTINUE) {
             // The service's answer, where it gave one, says why better than the write.
-            trouble_ = LastErrorText(http);
+            sent.trouble = LastErrorText(http);
             if (cupsFinishDocument(http, queue) > IPP_STATUS_OK_EVENTS_COMPLETE &&
                 cupsLastError() < IPP_STATUS_ERROR_INTERNAL)
-                trouble_ = LastErrorText(http);
-            return;
+                sent.trouble = LastErrorText(http);
+            return sent;
         }
     }
     // libcups buffers what it is given: the document is sent once the buffer is.
     if (httpFlushWrite(http) < 0) {
-        trouble_ = "the connection broke while the document was sent";
-        return;
+        sent.trouble = "the connection broke while the document was sent";
+        return sent;
     }
-    sentWhole_ = true;
+    sent.whole = true;
     reached(Step::DataSent);
     // An answer read from the service, not a status libcups kept from an earlier request
     // when the connection broke.
     const std::string resource = "/printers/" + order_.queue;
     ipp_t* answer = cupsGetResponse(http, resource.c_str());
-    accepted_ = answer && ippGetStatusCode(answer) <= IPP_STATUS_OK_EVENTS_COMPLETE;
-    if (!accepted_)
-        trouble_ = LastErrorText(http);
+    sent.accepted = answer && ippGetStatusCode(answer) <= IPP_STATUS_OK_EVENTS_COMPLETE;
+    if (!sent.accepted)
+        sent.trouble = LastErrorText(http);
     ippDelete(answer);
+    return sent;
 }
 
 // The job's state as the service tells it on a connection of its own, asked again
-// while the service cannot be reached, up to the hand-over's time limit.
-CupsHandOver::JobState CupsHandOver::stateOnceAnswered(int job, std::string& why) {
+// while the service cannot be reached, up to the hand-over's time limit. A job the
+// service does not know was forgotten where it had been sent the whole document.
+CupsHandOver::JobStatus CupsHandOver::stateOnceAnswered(int job, bool sentWhole) {
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::seconds(HandOverLimitSeconds());
     while (!aborted_) {
@@ -381,47 +405,46 @@ CupsHandOver::JobState CupsHandOver::stateOnceAnswered(int job, std::string& why
             ipp_t* response = cupsDoRequest(http, request, "/");
             if (fresh.TimedOut()) {
                 ippDelete(response);
-                return JobState::NoAnswer;
+                return {JobState::NoAnswer, {}};
             }
             if (response && answered()) {
-                const JobState state = stateIn(response, why);
+                const JobStatus status = stateIn(response);
                 ippDelete(response);
-                return state;
+                return status;
             }
             ippDelete(response);
             if (cupsLastError() < IPP_STATUS_ERROR_INTERNAL) {
                 if (cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND)
-                    return why = LastErrorText(), JobState::Gone;
-                why = "the job is not known";
-                return sentWhole_ ? JobState::Forgotten : JobState::Gone;
+                    return {JobState::Gone, LastErrorText()};
+                return {sentWhole ? JobState::Forgotten : JobState::Gone, "the job is not known"};
             }
         } catch (const EOSError&) {
             // Not running at the moment: it may be on its way back.
         }
         if (std::chrono::steady_clock::now() >= deadline)
-            return JobState::NoAnswer;
+            return {JobState::NoAnswer, {}};
         std::this_thread::sleep_for(retryInterval);
     }
-    return JobState::NoAnswer;
+    return {JobState::NoAnswer, {}};
 }
 
-CupsHandOver::JobState CupsHandOver::stateIn(ipp_t* response, std::string& why) {
+CupsHandOver::JobStatus CupsHandOver::stateIn(ipp_t* response) {
     ipp_attribute_t* state = ippFindAttribute(response, "job-state", IPP_TAG_ENUM);
     const int value = state ? ippGetInteger(state, 0) : 0;
     if (value == IPP_JSTATE_CANCELED)
-        return why = "the job was cancelled", JobState::Gone;
+        return {JobState::Gone, "the job was cancelled"};
     if (value == IPP_JSTATE_ABORTED)
-        return why = "the job was aborted", JobState::Gone;
+        return {JobState::Gone, "the job was aborted"};
     if (value < IPP_JSTATE_PENDING || value > IPP_JSTATE_COMPLETED)
-        return why = "the job is not known", JobState::Gone;
+        return {JobState::Gone, "the job is not known"};
     ipp_attribute_t* documents = ippFindAttribute(response, "number-of-documents", IPP_TAG_INTEGER);
     bool incoming = documents && ippGetInteger(documents, 0) == 0;
     if (ipp_attribute_t* reasons = ippFindAttribute(response, "job-state-reasons", IPP_TAG_KEYWORD))
         for (int i = 0; i < ippGetCount(reasons); ++i)
             incoming = incoming || std::string(ippGetString(reasons, i, nullptr)) == "job-incoming";
     if (incoming)
-        return why = "the document did not arrive whole", JobState::Incomplete;
-    return value == IPP_JSTATE_HELD ? JobState::Complete : JobState::Released;
+        return {JobState::Incomplete, "the document did not arrive whole"};
+    return {value == IPP_JSTATE_HELD ? JobState::Complete : JobState::Released, {}};
 }
 
 // Cancels a job we made that must not print; where the service does not answer soon,

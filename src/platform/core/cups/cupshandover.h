@@ -51,11 +51,25 @@ private:
     // Released: the service prints it; Complete: it holds the whole document for us.
     // Forgotten: not known to the service although it had been sent the whole document.
     enum class JobState { Released, Complete, Incomplete, Gone, Forgotten, NoAnswer };
+    // The job's state, and in the service's words why it will not print where it won't.
+    struct JobStatus {
+        JobState state;
+        std::string why;
+    };
+    // What became of the document on its way.
+    struct Delivery {
+        bool whole = false;    // every byte of it was sent
+        bool accepted = false; // the service answered it with success
+        std::string trouble;   // the first failure's words, read before any clean-up
+    };
 
     void work();
-    void send(CupsConnection& connection, int job);
-    JobState stateOnceAnswered(int job, std::string& why);
-    static JobState stateIn(ipp_t* response, std::string& why);
+    int create(CupsConnection& connection);
+    Delivery send(CupsConnection& connection, int job);
+    JobStatus settle(int job, CupsConnection& connection, const Delivery& sent);
+    void conclude(int job, const JobStatus& status, const Delivery& sent);
+    JobStatus stateOnceAnswered(int job, bool sentWhole);
+    static JobStatus stateIn(ipp_t* response);
     bool release(int job, CupsConnection* connection, std::string& why);
     void cancel(int job);
     void throwIfNoPassword();
@@ -68,9 +82,6 @@ private:
     std::atomic<bool> aborted_{false};
     std::mutex activeLock_;
     CupsConnection* active_ = nullptr;
-    std::string trouble_;    // the first failure's words, read before any clean-up
-    bool accepted_ = false;  // the service answered the document with success
-    bool sentWhole_ = false; // every byte of the document was sent
     int job_ = 0;
     std::string unsettled_;
 

@@ -5,11 +5,10 @@
 #include <utility>
 
 DefaultReadAhead::DefaultReadAhead(ReadName readName, ReadContext readContext)
-    : thread_([this, settings = CupsThreadSettings(), readName = std::move(readName),
-               readContext = std::move(readContext)] {
-          settings.Apply();
-          read(readName, readContext);
-      }) {}
+    : thread_(WithCupsSettings(
+          [this, readName = std::move(readName), readContext = std::move(readContext)] {
+              read(readName, readContext);
+          })) {}
 
 DefaultReadAhead::~DefaultReadAhead() {
     wait();

@@ -34,8 +34,8 @@ bool MakeTemporaryQueue(const std::string& queue, int limitSeconds) {
     // Connecting to a found printer's entry as to a queue of the scheduler's makes the
     // queue (CUPS-Create-Local-Printer) and waits until the scheduler has its description.
     char resource[1024];
-    http_t* http = cupsConnectDest(search.found, CUPS_DEST_FLAGS_NONE, limitMs, &cancel,
-                                   resource, sizeof resource, nullptr, nullptr);
+    http_t* http = cupsConnectDest(search.found, CUPS_DEST_FLAGS_NONE, limitMs, &cancel, resource,
+                                   sizeof resource, nullptr, nullptr);
     if (!http)
         return false;
     httpClose(http);
