@@ -299,7 +299,7 @@ m=$(median sheet.ms) f=$(median lp.ms)
 row "lanternfold-sheet printing the default sheet / lp of a one-page A4 PDF" "$m ms" "$f ms" \
     "$(ratio "$m" "$f")" "≤ 1.25"
 m=$(median sheet.requests) f=$(median lp.requests)
-row "requests to the print service, lanternfold-sheet / lp" "$m" "$f" "—" "≤ 6"
+row "requests to the print service, lanternfold-sheet / lp" "$m" "$f" "—" "≤ 5"
 row "SVG bytes, densest (its PDF file)" "$(stat -c %s "$work/densest.svg") B" \
     "$(stat -c %s "$work/densest.pdf") B (PDF)" "—" "≤ 16,384 B"
 for dpi in 300 1200 2400; do

@@ -332,7 +332,8 @@ void TestPrtCups::readAheadIsTheFirstRead() {
     QCOMPARE(ahead.requests, asked.requests);
     if (service == print_service::WithPdfPrinter) {
         QCOMPARE(ahead.metrics, QString("LanternfoldPDF 2479x3508 300x300dpi"));
-        QCOMPARE(ahead.requests, 3);
+        // The default with its attributes, then its PPD.
+        QCOMPARE(ahead.requests, 2);
     }
 }
 

@@ -355,9 +355,13 @@ void TestSheet::printsWithTheWindowsLog() {
     QProcessEnvironment env = noDisplay();
     env.insert("HOME", home.path());
     const int pdfsBefore = print_service::WaitForPdfs(0, 0).size();
+    const int requestsBefore = print_service::AccessLogRequests();
     const Run run = sheet({}, env);
     QCOMPARE(run.err, QString());
     QCOMPARE(run.status, 0);
+    // As many requests as lp makes: the default printer with its attributes, its PPD, and
+    // the held job's create, send and release.
+    QCOMPARE(print_service::AccessLogRequests() - requestsBefore, 5);
     const QStringList said = run.out.split('\n');
     QCOMPARE(said.value(0), "Printed 6 cookies on LanternfoldPDF; the log is " + home.logPath());
     // The request id names a job that the service knows.

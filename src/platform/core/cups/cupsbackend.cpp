@@ -9,17 +9,6 @@
 
 #include <cups/cups.h>
 
-namespace {
-
-std::string entryOf(const cups_dest_t& dest) {
-    std::string name = dest.name;
-    if (dest.instance)
-        name += std::string("/") + dest.instance;
-    return name;
-}
-
-} // namespace
-
 template <class Read> auto CupsBackend::beside(Read read) -> decltype(read()) {
     if (!whileWaiting_)
         return read();
@@ -30,15 +19,15 @@ template <class Read> auto CupsBackend::beside(Read read) -> decltype(read()) {
 
 void CupsBackend::dropEarlierAnswers() {
     ahead_.reset();
-    named_.clear();
+    named_.reset();
     ppd_.reset();
 }
 
 void CupsBackend::ReadAheadDefault() {
-    ahead_ = std::make_unique<DefaultReadAhead>([] { return defaultName(); },
-                                                [](const std::string& printer) {
-                                                    return cups_info::ReadContext(
-                                                        printer, {}, cups_info::Listing::JustNamed);
+    ahead_ = std::make_unique<DefaultReadAhead>([] { return defaultEntry(); },
+                                                [](const cups_info::QueueEntry& named) {
+                                                    return cups_info::ReadContext(named.Name(), {},
+                                                                                  &named);
                                                 });
 }
 
@@ -56,7 +45,7 @@ PrintBackend::Destinations CupsBackend::enumerate() {
         ThrowIfRequestFailed();
     Destinations found;
     for (int i = 0; i < count; ++i) {
-        std::string name = entryOf(dests[i]);
+        std::string name = cups_info::EntryName(dests[i]);
         if (dests[i].is_default)
             found.defaultName = name;
         found.names.push_back(std::move(name));
@@ -67,22 +56,23 @@ PrintBackend::Destinations CupsBackend::enumerate() {
 
 // A fifth of the time of the whole list, which the window needs only in Printer Setup.
 std::string CupsBackend::DefaultName() {
-    named_.clear();
+    named_.reset();
     ppd_.reset();
     if (ahead_) {
         try {
-            named_ = ahead_->TakeName();
+            named_ = ahead_->TakeDefault();
         } catch (...) {
             ahead_.reset();
             throw;
         }
-        return named_;
+    } else {
+        named_ = beside([] { return defaultEntry(); });
     }
-    named_ = beside([] { return defaultName(); });
-    return named_;
+    return named_ ? named_->Name() : std::string();
 }
 
-std::string CupsBackend::defaultName() {
+// The default's whole entry, as CUPS-Get-Default answers with it; null without one.
+std::shared_ptr<const cups_info::QueueEntry> CupsBackend::defaultEntry() {
     CupsConnection connection(ReadLimitSeconds());
     cups_dest_t* dest = cupsGetNamedDest(connection.Http(), nullptr, nullptr);
     connection.ThrowIfTimedOut();
@@ -92,11 +82,9 @@ std::string CupsBackend::defaultName() {
         ippDelete(cupsDoRequest(connection.Http(), ippNewRequest(IPP_OP_CUPS_GET_DEFAULT), "/"));
         connection.ThrowIfTimedOut();
         ThrowIfRequestFailed();
-        return {};
+        return nullptr;
     }
-    std::string name = entryOf(*dest);
-    cupsFreeDests(1, dest);
-    return name;
+    return std::make_shared<const cups_info::QueueEntry>(dest);
 }
 
 void CupsBackend::EndOneReading() noexcept {
@@ -116,14 +104,13 @@ std::unique_ptr<DeviceContext> CupsBackend::CreateContext(const std::string& pri
     const std::unique_ptr<cups_info::PpdDownload> ppd = std::move(ppd_);
     if (const std::unique_ptr<DefaultReadAhead> ahead = std::move(ahead_)) {
         if (auto context = ahead->TakeContext(printer, settings)) {
-            named_.clear();
+            named_.reset();
             return std::move(*context);
         }
     }
-    const cups_info::Listing listing =
-        printer == named_ ? cups_info::Listing::JustNamed : cups_info::Listing::Unknown;
-    named_.clear();
-    return beside([&] { return cups_info::ReadContext(printer, settings, listing, ppd.get()); });
+    const std::shared_ptr<const cups_info::QueueEntry> named = std::move(named_);
+    return beside(
+        [&] { return cups_info::ReadContext(printer, settings, named.get(), ppd.get()); });
 }
 
 std::unique_ptr<DeviceContext> CupsBackend::Recheck(std::unique_ptr<DeviceContext> dc) {

@@ -37,12 +37,12 @@ private:
     // What the requests before left for the next one: a request of another kind drops it.
     void dropEarlierAnswers();
     static Destinations enumerate();
-    static std::string defaultName();
+    static std::shared_ptr<const cups_info::QueueEntry> defaultEntry();
 
     std::function<void()> whileWaiting_;
     // The queue that the service named as the default in its last answer, until the
     // next request: a context read right after needs not ask whether the queue exists.
-    std::string named_;
+    std::shared_ptr<const cups_info::QueueEntry> named_;
     // Until a request takes its answers or is another one.
     std::unique_ptr<DefaultReadAhead> ahead_;
     bool oneReading_ = false;

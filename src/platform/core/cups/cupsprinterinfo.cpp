@@ -355,6 +355,19 @@ PpdDownload::~PpdDownload() {
     close(fd);
 }
 
+QueueEntry::QueueEntry(cups_dest_t* dest) : dest_(dest), name_(EntryName(*dest)) {}
+
+QueueEntry::~QueueEntry() {
+    cupsFreeDests(1, dest_);
+}
+
+std::string EntryName(const cups_dest_t& dest) {
+    std::string name = dest.name;
+    if (dest.instance)
+        name += std::string("/") + dest.instance;
+    return name;
+}
+
 std::string QueueName(const std::string& printer) {
     return printer.substr(0, printer.find('/'));
 }
@@ -367,7 +380,7 @@ std::string PrinterUri(const std::string& queue) {
 }
 
 std::unique_ptr<DeviceContext> ReadContext(const std::string& printer,
-                                           const PrinterSettings& settings, Listing listing,
+                                           const PrinterSettings& settings, const QueueEntry* named,
                                            const PpdDownload* kept) {
     CupsConnection connection(ReadLimitSeconds());
     const std::string queue = QueueName(printer);
@@ -376,7 +389,8 @@ std::unique_ptr<DeviceContext> ReadContext(const std::string& printer,
     // The queue's own entry, not the whole list with its look-ups on the network. libcups
     // looks for a name that the service does not know on the network, on a connection
     // of its own without a time limit: the name is asked for only once it is known.
-    bool listed = listing == Listing::JustNamed || queueListed(queue);
+    const bool justNamed = named && named->Name() == printer;
+    bool listed = justNamed || queueListed(queue);
     connection.ThrowIfTimedOut();
     if (!listed) {
         ThrowIfRequestFailed();
@@ -386,10 +400,13 @@ std::unique_ptr<DeviceContext> ReadContext(const std::string& printer,
         if (!listed)
             return nullptr;
     }
-    const Dest named{cupsGetNamedDest(CupsConnection::Current(), queue.c_str(),
-                                      instance.empty() ? nullptr : instance.c_str())};
-    connection.ThrowIfTimedOut();
-    cups_dest_t* dest = named.dest;
+    Dest asked;
+    if (!justNamed) {
+        asked.dest = cupsGetNamedDest(CupsConnection::Current(), queue.c_str(),
+                                      instance.empty() ? nullptr : instance.c_str());
+        connection.ThrowIfTimedOut();
+    }
+    cups_dest_t* dest = justNamed ? named->Dest() : asked.dest;
     if (!dest)
         return nullptr;
     PpdFile ppd;

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+struct cups_dest_s;
+
 // What the CUPS scheduler says about one of its queues.
 namespace cups_info {
 
@@ -15,9 +17,27 @@ namespace cups_info {
 std::string QueueName(const std::string& printer);
 std::string PrinterUri(const std::string& queue);
 
-// Whether the service has just named the queue itself, so that its list need not be
-// asked again whether it holds it.
-enum class Listing { Unknown, JustNamed };
+// A queue's entry as the service has just given it (the default printer's, say): a read
+// of the same queue right after takes its attributes from it instead of asking again,
+// and need not ask whether the service has it.
+class QueueEntry {
+public:
+    explicit QueueEntry(cups_dest_s* dest); // takes it over
+    ~QueueEntry();
+    QueueEntry(const QueueEntry&) = delete;
+    QueueEntry& operator=(const QueueEntry&) = delete;
+
+    // "queue" or "queue/instance", as the printer list names it.
+    const std::string& Name() const { return name_; }
+    cups_dest_s* Dest() const { return dest_; }
+
+private:
+    cups_dest_s* dest_;
+    std::string name_;
+};
+
+// The list's name of a queue's entry.
+std::string EntryName(const cups_dest_s& dest);
 
 // A queue's PPD as the service served it, open in a temporary file without a name:
 // however the program ends, nothing of it stays behind. The reads of one job download
@@ -33,11 +53,11 @@ struct PpdDownload {
 };
 
 // The queue's resolution and imageable area for the chosen paper and orientation;
-// null when the queue is gone or does not know the paper. The queue's PPD is taken
-// from kept when that is the same queue's.
+// null when the queue is gone or does not know the paper. The queue's entry is taken
+// from named and its PPD from kept where those are the same queue's.
 std::unique_ptr<DeviceContext> ReadContext(const std::string& printer,
                                            const PrinterSettings& settings,
-                                           Listing listing = Listing::Unknown,
+                                           const QueueEntry* named = nullptr,
                                            const PpdDownload* kept = nullptr);
 
 // The names of the queue's papers: its PPD's page sizes, or its IPP media names. When

@@ -4,27 +4,27 @@
 
 #include <utility>
 
-DefaultReadAhead::DefaultReadAhead(ReadName readName, ReadContext readContext)
+DefaultReadAhead::DefaultReadAhead(ReadDefault readDefault, ReadContext readContext)
     : thread_(WithCupsSettings(
-          [this, readName = std::move(readName), readContext = std::move(readContext)] {
-              read(readName, readContext);
+          [this, readDefault = std::move(readDefault), readContext = std::move(readContext)] {
+              read(readDefault, readContext);
           })) {}
 
 DefaultReadAhead::~DefaultReadAhead() {
     wait();
 }
 
-void DefaultReadAhead::read(const ReadName& readName, const ReadContext& readContext) {
+void DefaultReadAhead::read(const ReadDefault& readDefault, const ReadContext& readContext) {
     try {
-        name_ = readName();
+        default_ = readDefault();
     } catch (...) {
         nameFailure_ = std::current_exception();
         return;
     }
-    if (name_.empty())
+    if (!default_)
         return;
     try {
-        context_ = readContext(name_);
+        context_ = readContext(*default_);
     } catch (...) {
         contextFailure_ = std::current_exception();
     }
@@ -36,17 +36,17 @@ void DefaultReadAhead::wait() {
         thread_.join();
 }
 
-std::string DefaultReadAhead::TakeName() {
+DefaultReadAhead::Entry DefaultReadAhead::TakeDefault() {
     wait();
     if (nameFailure_)
         std::rethrow_exception(std::exchange(nameFailure_, nullptr));
-    return name_;
+    return default_;
 }
 
 std::optional<std::unique_ptr<DeviceContext>>
 DefaultReadAhead::TakeContext(const std::string& printer, const PrinterSettings& settings) {
     wait();
-    if (!contextRead_ || printer != name_ || settings != PrinterSettings{})
+    if (!contextRead_ || !default_ || printer != default_->Name() || settings != PrinterSettings{})
         return std::nullopt;
     contextRead_ = false;
     if (contextFailure_)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/cups/cupsprinterinfo.h"
 #include "platform/core/printbackend.h"
 #include "platform/core/printersettings.h"
 
@@ -10,21 +11,22 @@
 #include <string>
 #include <thread>
 
-// The default printer's name and its context with default settings, asked for on a
+// The default printer's entry and its context with default settings, asked for on a
 // thread of its own from the moment the object is made, while the maker goes on with
 // other work. The context, or the failure in its place, is taken once.
 class DefaultReadAhead {
 public:
-    using ReadName = std::function<std::string()>;
-    using ReadContext = std::function<std::unique_ptr<DeviceContext>(const std::string& printer)>;
+    using Entry = std::shared_ptr<const cups_info::QueueEntry>; // null: no default
+    using ReadDefault = std::function<Entry()>;
+    using ReadContext = std::function<std::unique_ptr<DeviceContext>(const cups_info::QueueEntry&)>;
 
-    DefaultReadAhead(ReadName readName, ReadContext readContext);
+    DefaultReadAhead(ReadDefault readDefault, ReadContext readContext);
     ~DefaultReadAhead(); // waits for the thread
     DefaultReadAhead(const DefaultReadAhead&) = delete;
     DefaultReadAhead& operator=(const DefaultReadAhead&) = delete;
 
-    // The default's name; throws what asking for it threw.
-    std::string TakeName();
+    // The default's entry; throws what asking for it threw.
+    Entry TakeDefault();
     // The context read for printer, when printer is the default and settings are the
     // defaults (it may be null, as a read gives); nothing otherwise, and then the caller
     // must ask itself. Throws what reading the context threw.
@@ -32,10 +34,10 @@ public:
                                                               const PrinterSettings& settings);
 
 private:
-    void read(const ReadName& readName, const ReadContext& readContext);
+    void read(const ReadDefault& readDefault, const ReadContext& readContext);
     void wait();
 
-    std::string name_;
+    Entry default_;
     std::exception_ptr nameFailure_;
     std::unique_ptr<DeviceContext> context_;
     std::exception_ptr contextFailure_;
