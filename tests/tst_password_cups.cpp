@@ -325,6 +325,8 @@ void TestPasswordCups::noPasswordLeftInMemory() {
 #endif
     if (QStandardPaths::findExecutable("gcore").isEmpty())
         QSKIP("gdb's gcore is not installed");
+    // Whatever an earlier test printed has come out, so that the page counted is this one's.
+    QTRY_COMPARE_WITH_TIMEOUT(activeJobs(), 0, 15000);
     const int pagesBefore = pages();
     QByteArray core;
     if (window) {
@@ -335,10 +337,10 @@ void TestPasswordCups::noPasswordLeftInMemory() {
     } else {
         core = sheetCommandCoreAtExit();
     }
+    if (core.isEmpty())
+        QSKIP("gdb could not run or stop the program (no ptrace here)");
     QTRY_COMPARE_WITH_TIMEOUT(activeJobs(), 0, 15000);
     QTRY_COMPARE_WITH_TIMEOUT(pages(), pagesBefore + 1, 15000);
-    if (core.isEmpty())
-        QSKIP("gcore could not stop the program (no ptrace here)");
     QCOMPARE(passwordCopies(core), QStringList());
 }
 
