@@ -120,7 +120,7 @@ QList<QCommandLineOption> addOptions(QCommandLineParser& parser) {
     helpAll.setFlags(QCommandLineOption::HiddenFromHelp);
     parser.addOption(helpAll);
     parser.addVersionOption();
-    const QList<QCommandLineOption> options{
+    QList<QCommandLineOption> options{
         {{"w", "width"}, "The cookie's width, .5 to 8 inches in sixteenths (default 3).", "inches"},
         {{"l", "length"},
          "The cookie's length, .5 to 8 inches in sixteenths (default 3).",

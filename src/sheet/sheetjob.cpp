@@ -44,7 +44,7 @@ std::optional<QPageSize> knownPaper(const QString& wanted) {
 // The system's paper as libpaper finds it: PAPERSIZE, else the first word outside a
 // comment of the file that PAPERCONF names, or of /etc/papersize; empty where none is set.
 QString systemPaperName() {
-    const QString size = qEnvironmentVariable("PAPERSIZE").trimmed();
+    QString size = qEnvironmentVariable("PAPERSIZE").trimmed();
     if (!size.isEmpty())
         return size;
     const QString named = qEnvironmentVariable("PAPERCONF");

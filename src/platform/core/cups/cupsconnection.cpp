@@ -69,7 +69,7 @@ std::string LastErrorText(http_t* http) {
         return error != 0 ? std::strerror(error) : noAnswer;
     }
     const char* text = cupsLastErrorString();
-    const std::string words = text && *text ? text : ippErrorString(status);
+    std::string words = text && *text ? text : ippErrorString(status);
     if (words == std::strerror(0) || words == ippErrorString(IPP_STATUS_OK))
         return noAnswer;
     return words;

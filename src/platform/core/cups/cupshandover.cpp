@@ -408,7 +408,7 @@ CupsHandOver::JobStatus CupsHandOver::stateOnceAnswered(int job, bool sentWhole)
                 return {JobState::NoAnswer, {}};
             }
             if (response && answered()) {
-                const JobStatus status = stateIn(response);
+                JobStatus status = stateIn(response);
                 ippDelete(response);
                 return status;
             }
