@@ -26,6 +26,11 @@ xvfb_start() {
         done
         rm -f "$said"
         export DISPLAY=":$display"
+        # Without a session bus, Qt's accessibility bridge has libdbus start one through
+        # the X server (autolaunch), which can hang the program's start for good when X
+        # servers come and go: a session without a bus of its own gets one that is not
+        # there, which fails at once.
+        export DBUS_SESSION_BUS_ADDRESS=${DBUS_SESSION_BUS_ADDRESS:-unix:path=/nonexistent/lanternfold-no-session-bus}
         xdpyinfo >/dev/null 2>&1 && return 0
         kill "$XVFB_PID" 2>/dev/null
         wait "$XVFB_PID" 2>/dev/null
