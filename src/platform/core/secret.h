@@ -17,7 +17,6 @@ public:
     void Wipe();
     const char* c_str() const { return text_.c_str(); }
     std::string_view View() const { return text_; }
-    bool empty() const { return text_.empty(); }
 
 private:
     std::string text_;
