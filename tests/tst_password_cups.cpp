@@ -57,6 +57,17 @@ int activeJobs() {
     return count;
 }
 
+// The password dialog on screen that has not been answered yet, marked as answered now;
+// null when there is none.
+QDialog* unansweredPasswordDialog() {
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!dialog || dialog->objectName() != "PasswordDialog" ||
+        dialog->property("answered").toBool())
+        return nullptr;
+    dialog->setProperty("answered", true);
+    return dialog;
+}
+
 // Answers each password dialog with the next of answers (empty: Cancel), and notes how
 // it was asked.
 class DialogAnswers : public QObject {
@@ -68,11 +79,9 @@ public:
 
 protected:
     void timerEvent(QTimerEvent*) override {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!dialog || dialog->objectName() != "PasswordDialog" ||
-            dialog->property("answered").toBool())
+        QDialog* dialog = unansweredPasswordDialog();
+        if (!dialog)
             return;
-        dialog->setProperty("answered", true);
         ++asked;
         auto* user = dialog->findChild<QLineEdit*>("user");
         auto* password = dialog->findChild<QLineEdit*>("password");
@@ -102,11 +111,9 @@ public:
 
 protected:
     void timerEvent(QTimerEvent*) override {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!dialog || dialog->objectName() != "PasswordDialog" ||
-            dialog->property("answered").toBool())
+        QDialog* dialog = unansweredPasswordDialog();
+        if (!dialog)
             return;
-        dialog->setProperty("answered", true);
         if (++asked > 1) {
             dialog->reject();
             return;
