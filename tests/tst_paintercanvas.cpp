@@ -1,5 +1,6 @@
 #include "geometry.h"
 #include "paintercanvas.h"
+#include "platform/core/page/arcpath.h"
 
 #include <QDir>
 #include <QImage>

@@ -1,64 +1,22 @@
 #include "platform/core/page/paintertarget.h"
 
+#include "platform/core/page/arcpath.h"
+#include "platform/core/page/dashpattern.h"
+
 #include <QColor>
 #include <QPainterPath>
-#include <cmath>
 
-namespace {
-
-constexpr double dashInches = 1.0 / 16;
-constexpr double gapInches = 1.0 / 32;
-constexpr double dotInches = 1.0 / 96;
-constexpr double fullTurnDegrees = 360;
-constexpr double pi = 3.14159265358979323846;
-
-// The parametric angle at which the ray from the centre towards (dx, dy) meets an
-// ellipse with half-axes a and b; y grows downward on the page.
-double rayAngleDegrees(double dx, double dy, double a, double b) {
-    return std::atan2(-dy * a, dx * b) * 180 / pi;
-}
-
-} // namespace
-
-// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): see .clang-tidy
-ArcSweep ArcSweepFor(int X1, int Y1, int X2, int Y2, int X3, int Y3, int X4, int Y4) {
-    const double cx = (X1 + X2) / 2.0;
-    const double cy = (Y1 + Y2) / 2.0;
-    const double a = std::abs(X2 - X1) / 2.0;
-    const double b = std::abs(Y2 - Y1) / 2.0;
-    const double start = rayAngleDegrees(X3 - cx, Y3 - cy, a, b);
-    const double end = rayAngleDegrees(X4 - cx, Y4 - cy, a, b);
-    double span = std::fmod(end - start, fullTurnDegrees);
-    if (span <= 0)
-        span += fullTurnDegrees;
-    return {start, span};
-}
-
-QPainterPath ArcPath(const ArcSpec& a) {
-    const ArcSweep sweep = ArcSweepFor(a.X1, a.Y1, a.X2, a.Y2, a.X3, a.Y3, a.X4, a.Y4);
-    const QRectF box = QRectF(QPointF(a.X1, a.Y1), QPointF(a.X2, a.Y2)).normalized();
+QPainterPath ArcPainterPath(const ArcSpec& arc) {
+    const ArcPath arcPath = ArcPathFor(arc);
     QPainterPath path;
-    path.arcMoveTo(box, sweep.startDegrees);
-    path.arcTo(box, sweep.startDegrees, sweep.spanDegrees);
+    if (arcPath.empty)
+        return path;
+    path.moveTo(arcPath.start.x, arcPath.start.y);
+    for (const PathPoint& p : arcPath.lines)
+        path.lineTo(p.x, p.y);
+    for (const PathCurve& c : arcPath.curves)
+        path.cubicTo(c.first.x, c.first.y, c.second.x, c.second.y, c.end.x, c.end.y);
     return path;
-}
-
-QVector<qreal> DashPatternFor(TPenStyle style, int dotsPerInch, int penWidthDots) {
-    const double unitDots = penWidthDots > 0 ? penWidthDots : 1;
-    const qreal dash = dashInches * dotsPerInch / unitDots;
-    const qreal gap = gapInches * dotsPerInch / unitDots;
-    const qreal dot = dotInches * dotsPerInch / unitDots;
-    switch (style) {
-    case psDash:
-        return {dash, gap};
-    case psDot:
-        return {dot, gap};
-    case psDashDot:
-        return {dash, gap, dot, gap};
-    case psSolid:
-        break;
-    }
-    return {};
 }
 
 PainterTarget::PainterTarget(QPaintDevice& device, int dpiX, int dpiY,
@@ -85,11 +43,11 @@ const QPen& PainterTarget::qtPen(const PenState& state) {
     pen_.setWidth(state.width);
     pen_.setCapStyle(Qt::FlatCap);
     pen_.setJoinStyle(Qt::MiterJoin);
-    const QVector<qreal> pattern = DashPatternFor(state.style, units_.perInch, state.width);
-    if (pattern.isEmpty())
+    const std::vector<double> pattern = DashPatternFor(state.style, units_.perInch, state.width);
+    if (pattern.empty())
         pen_.setStyle(Qt::SolidLine);
     else
-        pen_.setDashPattern(pattern);
+        pen_.setDashPattern(QList<qreal>(pattern.begin(), pattern.end()));
     penState_ = state;
     penSet_ = true;
     return pen_;
@@ -109,7 +67,7 @@ void PainterTarget::Line(TPoint from, TPoint to, const PenState& pen) {
 void PainterTarget::Arc(const ArcSpec& a, const PenState& pen) {
     if (!painter_.isActive())
         return;
-    const QPainterPath dots = ArcPath(a);
+    const QPainterPath dots = ArcPainterPath(a);
     painter_.strokePath(square() ? dots
                                  : QTransform::fromScale(units_.perDotX, units_.perDotY).map(dots),
                         qtPen(pen));

@@ -6,24 +6,11 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QTransform>
-#include <QVector>
 
 class QPaintDevice;
 
-// Where an arc of a canvas runs, in the parametric angles that QPainterPath takes:
-// degrees, counter-clockwise as seen on the page, 0 at three o'clock.
-struct ArcSweep {
-    double startDegrees = 0;
-    double spanDegrees = 0;
-};
-ArcSweep ArcSweepFor(int X1, int Y1, int X2, int Y2, int X3, int Y3, int X4, int Y4);
-// The arc as a path of cubic curves, in dots.
-QPainterPath ArcPath(const ArcSpec& arc);
-
-// The dash pattern of a pen style in units of the pen's width, as QPen takes it, for a
-// page of dotsPerInch square units: the lengths are physical, so a sheet looks the same
-// at every resolution, and in every direction where its units are square (SquareUnits).
-QVector<qreal> DashPatternFor(TPenStyle style, int dotsPerInch, int penWidthDots);
+// The arc as a painter path of the pages' own curves (ArcPathFor), in dots.
+QPainterPath ArcPainterPath(const ArcSpec& arc);
 
 // Strokes drawn through QPainter on a paint device, in dots dpiX to the inch across and
 // dpiY down. Painting ends with End or when the target goes; the device then holds

@@ -1,7 +1,8 @@
 #include "platform/core/page/pdfpage.h"
 
 #include "platform/core/page/numbertext.h"
-#include "platform/core/page/paintertarget.h"
+#include "platform/core/page/arcpath.h"
+#include "platform/core/page/dashpattern.h"
 
 #include <algorithm>
 
@@ -30,19 +31,7 @@ public:
             point(s.points.X1, s.points.Y1, "m ");
             point(s.points.X2, s.points.Y2, "l\n");
         } else {
-            const QPainterPath path = ArcPath(s.points);
-            for (int i = 0; i < path.elementCount(); ++i) {
-                const QPainterPath::Element e = path.elementAt(i);
-                const bool curveEnds =
-                    e.type == QPainterPath::CurveToDataElement &&
-                    (i + 1 == path.elementCount() ||
-                     path.elementAt(i + 1).type != QPainterPath::CurveToDataElement);
-                point(e.x, e.y,
-                      e.isMoveTo()   ? "m\n"
-                      : e.isLineTo() ? "l\n"
-                      : curveEnds    ? "c\n"
-                                     : "");
-            }
+            arc(ArcPathFor(s.points));
         }
         state_.pathOpen = true;
     }
@@ -54,6 +43,19 @@ public:
     }
 
 private:
+    void arc(const ArcPath& path) {
+        if (path.empty)
+            return;
+        point(path.start.x, path.start.y, "m\n");
+        for (const PathPoint& p : path.lines)
+            point(p.x, p.y, "l\n");
+        for (const PathCurve& c : path.curves) {
+            point(c.first.x, c.first.y, "");
+            point(c.second.x, c.second.y, "");
+            point(c.end.x, c.end.y, "c\n");
+        }
+    }
+
     void point(double x, double y, const char* op) {
         number(out_, x * units_.perDotX);
         number(out_, y * units_.perDotY);
@@ -72,7 +74,7 @@ private:
         }
         if (all || pen.width != was.width || pen.style != was.style) {
             out_.append('[');
-            for (const qreal length : DashPatternFor(pen.style, units_.perInch, pen.width))
+            for (const double length : DashPatternFor(pen.style, units_.perInch, pen.width))
                 number(out_, length * std::max(pen.width, 1));
             out_.append("] 0 d\n");
         }

@@ -1,9 +1,9 @@
 #include "platform/core/page/svgpage.h"
 
 #include "platform/core/page/numbertext.h"
-#include "platform/core/page/paintertarget.h"
+#include "platform/core/page/arcpath.h"
+#include "platform/core/page/dashpattern.h"
 
-#include <QPainterPath>
 #include <algorithm>
 
 namespace {
@@ -41,14 +41,16 @@ void pathData(QByteArray& out, const Stroke& s, const SquareUnits& units) {
         at("L", s.points.X2, s.points.Y2);
         return;
     }
-    const QPainterPath path = ArcPath(s.points);
-    for (int i = 0; i < path.elementCount(); ++i) {
-        const QPainterPath::Element e = path.elementAt(i);
-        at(e.isMoveTo()                             ? "M"
-           : e.isLineTo()                           ? "L"
-           : e.type == QPainterPath::CurveToElement ? "C"
-                                                    : " ",
-           e.x, e.y);
+    const ArcPath path = ArcPathFor(s.points);
+    if (path.empty)
+        return;
+    at("M", path.start.x, path.start.y);
+    for (const PathPoint& p : path.lines)
+        at("L", p.x, p.y);
+    for (const PathCurve& c : path.curves) {
+        at("C", c.first.x, c.first.y);
+        at(" ", c.second.x, c.second.y);
+        at(" ", c.end.x, c.end.y);
     }
 }
 
@@ -61,10 +63,10 @@ void SvgPage::Paths::Add(const Stroke& stroke, const SquareUnits& units) {
     if (!open_) {
         out_ +=
             "<path stroke=\"" + colour(pen.color) + "\" stroke-width=\"" + text(pen.width) + '"';
-        const QVector<qreal> pattern = DashPatternFor(pen.style, units.perInch, pen.width);
-        if (!pattern.isEmpty()) {
+        const std::vector<double> pattern = DashPatternFor(pen.style, units.perInch, pen.width);
+        if (!pattern.empty()) {
             out_ += " stroke-dasharray=\"";
-            for (int i = 0; i < pattern.size(); ++i)
+            for (std::size_t i = 0; i < pattern.size(); ++i)
                 out_ += (i ? " " : "") + text(pattern[i] * std::max(pen.width, 1));
             out_ += '"';
         }
