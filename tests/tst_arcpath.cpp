@@ -131,8 +131,14 @@ void TestArcPath::sameAsQt() {
     QFETCH(QPoint, start);
     QFETCH(QPoint, end);
     // QRect's right() is one short of left() + width().
-    const ArcSpec arc{box.left(), box.top(), box.left() + box.width(), box.top() + box.height(),
-                      start.x(),  start.y(), end.x(),                  end.y()};
+    const ArcSpec arc{box.left(),
+                      box.top(),
+                      box.left() + box.width(),
+                      box.top() + box.height(),
+                      start.x(),
+                      start.y(),
+                      end.x(),
+                      end.y()};
     const QString parted = difference(arc);
     QVERIFY2(parted.isEmpty(), qPrintable(parted));
 }

@@ -1,5 +1,6 @@
 // lanternfold-sheet: the window's sheet of fortune-cookie templates from the command
 // line, printed through the print service or written to a PDF, SVG or PNG file.
+#include "colourtext.h"
 #include "commandline.h"
 #include "platform/core/cups/cupsbackend.h"
 #include "platform/core/errorbox.h"
@@ -12,7 +13,6 @@
 #include "terminaltext.h"
 
 #include <QByteArray>
-#include <QColor>
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <algorithm>
@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -50,11 +51,11 @@ SheetOptions optionsOf(const QCommandLineParser& parser) {
         options.lengthPosition = SixteenthsOf("--length", parser.value("length").toStdString());
     options.printTabs = !parser.isSet("no-tabs");
     if (parser.isSet("color")) {
-        const QColor colour(parser.value("color"));
-        if (!colour.isValid())
-            throw UsageError("--color " + parser.value("color").toStdString() +
-                             ": not a colour name or #RRGGBB");
-        options.colour = RGB(colour.red(), colour.green(), colour.blue());
+        const std::string text = parser.value("color").toStdString();
+        const std::optional<TColor> colour = ColourOf(text);
+        if (!colour)
+            throw UsageError("--color " + text + ": not a colour name or #RRGGBB");
+        options.colour = *colour;
     }
     options.printer = parser.value("printer").toStdString();
     if (parser.isSet("copies"))

@@ -1,8 +1,8 @@
 #include "platform/core/page/pdfpage.h"
 
-#include "platform/core/page/numbertext.h"
 #include "platform/core/page/arcpath.h"
 #include "platform/core/page/dashpattern.h"
+#include "platform/core/page/numbertext.h"
 
 #include <algorithm>
 
