@@ -2,6 +2,7 @@
 #include "fc1.h"
 #include "homefolder.h"
 #include "platform/core/files/filebackend.h"
+#include "platform/core/papernames.h"
 #include "platform/core/files/pagefiles.h"
 #include "platform/core/printer.h"
 #include "printservice.h"
@@ -136,7 +137,7 @@ void TestFullDisk::windowPrintToFile() {
     TForm1 form;
     form.show();
     Printer().UseFile(std::make_unique<FileBackend>("PDF", disk.Path().toStdString(),
-                                                    QPageSize(QPageSize::A4), 300, OpenPdfFile));
+                                                    *PaperNamed("A4"), 300, OpenPdfFile));
     form.PrintButton->click();
     QCOMPARE(shown, QStringList{"Stream write error."});
     QCOMPARE(contents(disk.Path()), earlierFile);

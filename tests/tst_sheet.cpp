@@ -173,7 +173,7 @@ void TestSheet::options_data() {
     QTest::newRow("unknown option")
         << QStringList{"--colour", "red"} << 2 << "Unknown option 'colour'";
     QTest::newRow("unknown paper") << QStringList{"--output", "x.pdf", "--paper", "a77"} << 2
-                                   << "--paper a77: not a paper size Qt knows";
+                                   << "--paper a77: not a paper size the print system knows";
     QTest::newRow("unknown kind of file")
         << QStringList{"--output", "sheet.txt"} << 2 << "not a .pdf, .svg or .png file";
     QTest::newRow("no file name") << QStringList{"--output", ""} << 2

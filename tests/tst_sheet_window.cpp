@@ -2,6 +2,7 @@
 #include "fc1.h"
 #include "homefolder.h"
 #include "platform/core/files/filebackend.h"
+#include "platform/core/papernames.h"
 #include "platform/core/files/pagefiles.h"
 #include "platform/core/printer.h"
 #include "sheetjob.h"
@@ -129,7 +130,7 @@ void TestSheetWindow::sameChoicesSameFile() {
     choose(form, width, length, tabs);
     Printer().UseFile(
         std::make_unique<FileBackend>(format.toUpper().toStdString(), fromWindow.toStdString(),
-                                      QPageSize(QPageSize::A4), dpi, makerOf(format)));
+                                      *PaperNamed("A4"), dpi, makerOf(format)));
     Printer().Canvas().Pen().SetColor(colour);
     form.PrintButton->click();
     QCOMPARE(shown_, QStringList());

@@ -142,7 +142,8 @@ QList<QCommandLineOption> addOptions(QCommandLineParser& parser) {
          "kind"},
         {"paper",
          "The paper: for printing one of the printer's own (default: its default); for "
-         "--output a4, letter or any size Qt knows by name (default: the locale's).",
+         "--output a4, letter or any paper of the print system's media table, also by its "
+         "measures, Custom.8x10in (default: the system's, else the locale's).",
          "size"},
         {"landscape", "Turn the sheet a quarter, to landscape (default: the printer's own "
                       "orientation; portrait for --output)."},

@@ -5,6 +5,7 @@
 #include "platform/core/files/filebackend.h"
 #include "platform/core/files/filedocument.h"
 #include "platform/core/files/pagefiles.h"
+#include "platform/core/papernames.h"
 #include "platform/core/printer.h"
 #include "printjob.h"
 #include "prt.h"
@@ -30,17 +31,6 @@ std::string cookiesText(int count) {
     return std::to_string(count) + (count == 1 ? " cookie" : " cookies");
 }
 
-// The paper Qt knows by that key or name ("a4", "Letter"); nullopt where it knows none.
-std::optional<QPageSize> knownPaper(const QString& wanted) {
-    for (int id = QPageSize::Letter; id <= QPageSize::LastPageSize; ++id) {
-        const auto size = QPageSize::PageSizeId(id);
-        if (QPageSize::key(size).compare(wanted, Qt::CaseInsensitive) == 0 ||
-            QPageSize::name(size).compare(wanted, Qt::CaseInsensitive) == 0)
-            return QPageSize(size);
-    }
-    return std::nullopt;
-}
-
 // The system's paper as libpaper finds it: PAPERSIZE, else the first word outside a
 // comment of the file that PAPERCONF names, or of /etc/papersize; empty where none is set.
 QString systemPaperName() {
@@ -60,17 +50,18 @@ QString systemPaperName() {
 }
 
 // A file's paper: the one asked for, else the system's, else the locale's.
-QPageSize paperOf(const std::string& name) {
+Paper paperOf(const std::string& name) {
     if (name.empty()) {
-        if (const std::optional<QPageSize> system = knownPaper(systemPaperName()))
+        if (const std::optional<Paper> system = PaperNamed(systemPaperName().toStdString()))
             return *system;
-        return QPageSize(QLocale::system().measurementSystem() == QLocale::ImperialUSSystem
-                             ? QPageSize::Letter
-                             : QPageSize::A4);
+        return *PaperNamed(
+            QLocale::system().measurementSystem() == QLocale::ImperialUSSystem ? "Letter" : "A4");
     }
-    if (const std::optional<QPageSize> known = knownPaper(QString::fromStdString(name)))
+    if (const std::optional<Paper> known = PaperNamed(name))
         return *known;
-    throw UsageError("--paper " + name + ": not a paper size Qt knows (for instance a4 or letter)");
+    throw UsageError("--paper " + name +
+                     ": not a paper size the print system knows (for instance a4, letter or "
+                     "Custom.8x10in)");
 }
 
 void selectPrinter(TPrinter& printer, const std::string& name) {

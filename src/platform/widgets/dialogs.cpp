@@ -3,6 +3,7 @@
 #include "platform/core/errors.h"
 #include "platform/core/files/filebackend.h"
 #include "platform/core/files/pagefiles.h"
+#include "platform/core/page/pageframe.h"
 #include "platform/core/printer.h"
 
 #include <QApplication>
@@ -14,6 +15,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPageSize>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -177,11 +179,27 @@ TPrinterOrientation orientationOf(const QPrinter& qprinter) {
     return qprinter.pageLayout().orientation() == QPageLayout::Landscape ? poLandscape : poPortrait;
 }
 
+// The sheet's exact size in points: Qt rounds the points of a size it defines in
+// millimetres or inches to whole ones.
+QSizeF exactPoints(const QPageSize& paper) {
+    switch (paper.definitionUnits()) {
+    case QPageSize::Millimeter:
+        return paper.definitionSize() * (pointsPerInch / millimetresPerInch);
+    case QPageSize::Inch:
+        return paper.definitionSize() * pointsPerInch;
+    default:
+        return paper.size(QPageSize::Point);
+    }
+}
+
 // "Print to File (PDF)": a file printer on the dialog's paper, the whole sheet printable.
 void usePdf(TPrinter& current, const QPrinter& qprinter) {
     pdfPaper() = QPageSize(qprinter.pageLayout().pageSize().id());
+    Paper paper;
+    paper.key = pdfPaper().key().toStdString();
+    paper.sizePoints = exactPoints(pdfPaper());
     current.UseFile(std::make_unique<FileBackend>("PDF", qprinter.outputFileName().toStdString(),
-                                                  pdfPaper(), pdfDpi, OpenPdfFile));
+                                                  paper, pdfDpi, OpenPdfFile));
     PrinterSettings next;
     next.orientation = orientationOf(qprinter);
     current.SetSettings(next);

@@ -1,29 +1,9 @@
 #include "platform/core/files/filebackend.h"
 
-#include "platform/core/page/pageframe.h"
-
-namespace {
-
-// The sheet's exact size in points: Qt rounds the points of a size it defines in
-// millimetres or inches to whole ones.
-QSizeF exactPoints(const QPageSize& paper) {
-    switch (paper.definitionUnits()) {
-    case QPageSize::Millimeter:
-        return paper.definitionSize() * (pointsPerInch / millimetresPerInch);
-    case QPageSize::Inch:
-        return paper.definitionSize() * pointsPerInch;
-    default:
-        return paper.size(QPageSize::Point);
-    }
-}
-
-} // namespace
-
-FileBackend::FileBackend(std::string kind, std::string path, const QPageSize& paper, int dpi,
+FileBackend::FileBackend(std::string kind, std::string path, Paper paper, int dpi,
                          DocumentMaker make)
-    : entry_(std::move(kind) + ": " + path),
-      path_(std::move(path)), paper_{paper.key().toStdString(), exactPoints(paper), {}}, dpi_(dpi),
-      make_(std::move(make)) {}
+    : entry_(std::move(kind) + ": " + path), path_(std::move(path)), paper_(std::move(paper)),
+      dpi_(dpi), make_(std::move(make)) {}
 
 PrintBackend::Destinations FileBackend::Enumerate() {
     return {{entry_}, entry_};

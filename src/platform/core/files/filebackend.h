@@ -3,13 +3,13 @@
 #include "platform/core/paper.h"
 #include "platform/core/printbackend.h"
 
-#include <QPageSize>
 #include <functional>
 #include <memory>
 #include <string>
 
 // A printer that writes its page to a file instead of a print service: the whole
-// sheet printable, at one resolution on both axes. Its one list entry names the file
+// sheet printable where the paper has no margins, at one resolution on both axes. Its one list
+// entry names the file
 // ("PDF: /home/user/sheet.pdf").
 class FileBackend : public PrintBackend {
 public:
@@ -17,8 +17,7 @@ public:
     using DocumentMaker =
         std::function<std::unique_ptr<PrintDocument>(const DeviceContext&, const std::string&)>;
 
-    FileBackend(std::string kind, std::string path, const QPageSize& paper, int dpi,
-                DocumentMaker make);
+    FileBackend(std::string kind, std::string path, Paper paper, int dpi, DocumentMaker make);
 
     Destinations Enumerate() override;
     std::unique_ptr<DeviceContext> CreateContext(const std::string& printer,

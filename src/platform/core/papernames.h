@@ -1,0 +1,14 @@
+#pragma once
+
+#include "platform/core/paper.h"
+
+#include <optional>
+#include <string>
+
+// The paper of that name in the print system's own media table (libcups's), the whole
+// sheet printable: a PPD name as queues give it ("A4", "Letter", "EnvC5", also in lower
+// case or with only its first letter capital: "a4", "letter"), a size by its measures as
+// lp takes it ("Custom.8x10in", "210x297mm"), a PWG name ("iso_a5_148x210mm") or a
+// legacy IPP one ("na-legal"). Its key is the PPD name where the table has one. nullopt
+// where the table has no such paper, or its size is none.
+std::optional<Paper> PaperNamed(const std::string& name);
