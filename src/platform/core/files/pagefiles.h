@@ -13,7 +13,11 @@
 std::unique_ptr<PrintDocument> OpenPdfFile(const DeviceContext& dc, const std::string& path);
 // An SVG drawing, in dots of the page's resolution.
 std::unique_ptr<PrintDocument> OpenSvgFile(const DeviceContext& dc, const std::string& path);
-// A PNG picture on white paper, one pixel a dot.
+// A PNG picture on white paper, one pixel a dot, drawn by a plugin that is loaded the
+// first time (a program that writes none loads no Qt Gui); throws where it cannot be.
 std::unique_ptr<PrintDocument> OpenPngFile(const DeviceContext& dc, const std::string& path);
 // Told as each PNG written from now on is written out, band by band; none when empty.
 void SetPngProgress(BandProgress progress);
+// A folder where the PNG writer's plugin is looked for before the program's own (a test
+// program's build tree).
+void SetPngWriterFolder(const std::string& folder);
