@@ -49,7 +49,7 @@ test-sanitize: setup
 BENCH_DIR := build-release
 bench: setup
 	cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release
-	cmake --build $(BENCH_DIR) -j $(JOBS) --target lanternfold lanternfold-sheet floor_window floor_print \
+	cmake --build $(BENCH_DIR) -j $(JOBS) --target lanternfold lanternfold-sheet floor_window floor_print floor_pdf \
 	    probe_click_delay bench_draw
 	bench/run.sh $(BENCH_DIR)
 

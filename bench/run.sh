@@ -15,9 +15,10 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 ours=$build/lanternfold
 floor_window=$build/bench/floor_window
 floor_print=$build/bench/floor_print
+floor_pdf=$build/bench/floor_pdf
 sheet=$build/lanternfold-sheet
-for program in "$ours" "$floor_window" "$floor_print" "$build/bench/probe_click_delay" \
-    "$build/bench/bench_draw" "$sheet"; do
+for program in "$ours" "$floor_window" "$floor_print" "$floor_pdf" \
+    "$build/bench/probe_click_delay" "$build/bench/bench_draw" "$sheet"; do
     [ -x "$program" ] || { echo "bench: $program is not built" >&2; exit 1; }
 done
 
@@ -200,16 +201,35 @@ job_round() {
 }
 
 # The sheet command printing the default sheet, against lp handing the same queue a
-# one-page A4 PDF: until each command ends, and the requests that each made.
+# one-page A4 PDF, both on the same two processors: until each command ends, and the
+# requests that each made.
 sheet_round() {
     local name=$1 before started
     shift
     before=$(requests)
     started=$(now_us)
-    "$@" >/dev/null 2>&1 || { echo "bench: $* failed" >&2; return 1; }
+    taskset -c 0,1 "$@" >/dev/null 2>&1 || { echo "bench: $* failed" >&2; return 1; }
     sample "$name.ms" $((($(now_us) - started) / 1000))
     settle
     sample "$name.requests" $(($(requests) - before))
+}
+
+# A PDF file of the default sheet, by the sheet command and by a plain QPdfWriter
+# program, on the same two processors.
+pdf_round() {
+    local name=$1 started
+    shift
+    started=$(now_us)
+    QT_QPA_PLATFORM=offscreen taskset -c 0,1 "$@" >/dev/null 2>&1 ||
+        { echo "bench: $* failed" >&2; return 1; }
+    sample "$name.ms" $((($(now_us) - started) / 1000))
+}
+
+# The libraries a command loads, and that a run of it opens, however they are reached.
+libraries() {
+    LD_DEBUG=files LD_DEBUG_OUTPUT=$work/ld QT_QPA_PLATFORM=offscreen "$@" >/dev/null 2>&1
+    grep -ho 'file=[^ ]*' "$work"/ld.* | sort -u | wc -l
+    rm -f "$work"/ld.*
 }
 
 ours_log=$HOME/_~PrtCookies.Txt
@@ -221,7 +241,9 @@ for round in $(seq 1 "$rounds"); do
     pairs=("startup_round ours $ours" "startup_round floor $floor_window"
         "job_round ours_densest 8 $ours_log $ours" "job_round floor_job 48 $floor_log $floor_print"
         "job_round ours_default 48 $ours_log $ours" "job_round floor_job 48 $floor_log $floor_print"
-        "sheet_round sheet $sheet" "sheet_round lp lp -d LanternfoldPDF $work/one-page.pdf")
+        "sheet_round sheet $sheet" "sheet_round lp lp -d LanternfoldPDF $work/one-page.pdf"
+        "pdf_round sheet_pdf $sheet -o $work/sheet.pdf --paper a4"
+        "pdf_round floor_pdf $floor_pdf $work/floor.pdf")
     for ((i = 0; i < ${#pairs[@]}; i += 2)); do
         if ((round % 2)); then
             ${pairs[i]}
@@ -265,6 +287,10 @@ draw=$(QT_QPA_PLATFORM=offscreen "$build/bench/bench_draw" --benchmark_filter=Pd
     --benchmark_repetitions="$rounds" --benchmark_report_aggregates_only=true 2>/dev/null |
     awk '/PdfSheet_median/ { for (i = 1; i <= NF; ++i) if ($i ~ /^cells\/s=/) print $i }')
 load_after=$(cut -d' ' -f1-3 /proc/loadavg)
+libraries_sheet=$(libraries "$sheet")
+libraries_lp=$(libraries lp -d LanternfoldPDF "$work/one-page.pdf")
+libraries_pdf=$(libraries "$sheet" -o "$work/sheet.pdf" --paper a4)
+libraries_floor_pdf=$(libraries "$floor_pdf" "$work/floor.pdf")
 
 median() { sort -n "$work/samples/$1" | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 worst() { sort -n "$work/samples/$1" | tail -1; }
@@ -300,6 +326,13 @@ row "lanternfold-sheet printing the default sheet / lp of a one-page A4 PDF" "$m
     "$(ratio "$m" "$f")" "≤ 1.25"
 m=$(median sheet.requests) f=$(median lp.requests)
 row "requests to the print service, lanternfold-sheet / lp" "$m" "$f" "—" "≤ 5"
+row "libraries loaded, lanternfold-sheet printing / lp" "$libraries_sheet" "$libraries_lp" \
+    "$(ratio "$libraries_sheet" "$libraries_lp")" "—"
+m=$(median sheet_pdf.ms) f=$(median floor_pdf.ms)
+row "lanternfold-sheet -o sheet.pdf / a QPdfWriter program of the same cells" "$m ms" "$f ms" \
+    "$(ratio "$m" "$f")" "≤ 1.10"
+row "libraries loaded, lanternfold-sheet -o sheet.pdf / the QPdfWriter program" \
+    "$libraries_pdf" "$libraries_floor_pdf" "$(ratio "$libraries_pdf" "$libraries_floor_pdf")" "—"
 row "SVG bytes, densest (its PDF file)" "$(stat -c %s "$work/densest.svg") B" \
     "$(stat -c %s "$work/densest.pdf") B (PDF)" "—" "≤ 16,384 B"
 for dpi in 300 1200 2400; do
