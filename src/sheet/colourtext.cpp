@@ -204,11 +204,11 @@ std::optional<TColor> hexColour(const std::string& text) {
     if (width == 0 || hexNumber(digits, alphaDigits) < 0)
         return std::nullopt;
     std::array<int, 3> channels{};
-    for (int i = 0; i < 3; ++i) {
-        const int value = hexNumber(digits + alphaDigits + i * width, width);
+    for (std::size_t i = 0; i < 3; ++i) {
+        const int value = hexNumber(digits + alphaDigits + i * std::size_t(width), width);
         if (value < 0)
             return std::nullopt;
-        channels[std::size_t(i)] = eightBits(value, width);
+        channels[i] = eightBits(value, width);
     }
     return RGB(channels[0], channels[1], channels[2]);
 }
@@ -229,7 +229,8 @@ std::optional<TColor> namedColour(const std::string& text) {
         [](const NamedColour& colour, const std::string& key) { return colour.name < key; });
     if (found == end || found->name != name)
         return std::nullopt;
-    return RGB(found->rgb >> 16 & 0xff, found->rgb >> 8 & 0xff, found->rgb & 0xff);
+    const auto byte = [rgb = found->rgb](int shift) { return int(rgb >> shift & 0xff); };
+    return RGB(byte(16), byte(8), byte(0));
 }
 
 } // namespace

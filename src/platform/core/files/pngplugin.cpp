@@ -1,9 +1,7 @@
-// The PNG writer's plugin: the one part of the print path that draws with Qt Gui.
+#include "platform/core/files/pngplugin.h"
+
 #include "platform/core/errors.h"
 #include "platform/core/files/filedocument.h"
-#include "platform/core/files/pngwriter.h"
-
-#include <QObject>
 
 namespace {
 
@@ -27,16 +25,7 @@ private:
 
 } // namespace
 
-class PngWriterPlugin : public QObject, public PngWriter {
-    Q_OBJECT
-    Q_PLUGIN_METADATA(IID LANTERNFOLD_PNG_WRITER_IID)
-    Q_INTERFACES(PngWriter)
-
-public:
-    std::unique_ptr<PrintDocument> Open(const DeviceContext& dc, const std::string& path,
-                                        BandProgress progress) override {
-        return std::make_unique<PngFile>(dc, path, std::move(progress));
-    }
-};
-
-#include "pngplugin.moc"
+std::unique_ptr<PrintDocument>
+PngWriterPlugin::Open(const DeviceContext& dc, const std::string& path, BandProgress progress) {
+    return std::make_unique<PngFile>(dc, path, std::move(progress));
+}

@@ -175,8 +175,10 @@ Curves curvesFor(const Box& box, double start, double sweep) {
     const bool splitAtStart = !nearlyZero(startT);
     const bool splitAtEnd = !nearlyZero(endT - 1.0);
     const int end = endSegment + 1;
+    // Quarter 0 runs from three o'clock clockwise; segment 0 counter-clockwise.
     const auto quarterStart = [](int segment) {
-        return std::size_t(3 * (3 - ((segment % 4) + 4) % 4));
+        const int quarter = 3 - ((segment % 4) + 4) % 4;
+        return 3 * std::size_t(quarter);
     };
     if (startSegment == end) {
         out.begin = points[quarterStart(startSegment) + 3];
