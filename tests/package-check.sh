@@ -24,7 +24,8 @@ for path in ./usr/bin/lanternfold ./usr/bin/lanternfold-sheet \
     "./usr/share/icons/hicolor/scalable/apps/$id.svg" \
     ./usr/share/man/man1/lanternfold.1.gz ./usr/share/man/man1/lanternfold-sheet.1.gz \
     ./usr/share/doc/lanternfold/copyright ./usr/share/doc/lanternfold/changelog.gz \
-    ./usr/share/bash-completion/completions/lanternfold-sheet; do
+    ./usr/share/bash-completion/completions/lanternfold-sheet \
+    ./usr/lib/x86_64-linux-gnu/lanternfold/lanternfold-png.so; do
     grep -q " $path\$" <<<"$contents" || fail "the package lacks $path"
 done
 for size in 16 22 24 32 48 64 128 256; do
@@ -39,6 +40,10 @@ for program in "$work/root/usr/bin/lanternfold" "$work/root/usr/bin/lanternfold-
     paths=$(readelf -d "$program" | grep -E '\((RPATH|RUNPATH)\)')
     [ -z "$paths" ] || fail "$program carries a library search path: $paths"
 done
+# The packaged sheet command finds its PNG writer where the package puts it.
+"$work/root/usr/bin/lanternfold-sheet" -o "$work/sheet.png" >"$work/png.log" 2>&1 &&
+    [ "$(head -c 4 "$work/sheet.png" | tail -c 3)" = PNG ] ||
+    fail "the packaged lanternfold-sheet wrote no PNG: $(cat "$work/png.log")"
 depends=$(dpkg-deb -f "$deb" Depends)
 grep -q "libqt6widgets6" <<<"$depends" && grep -q "libcups2" <<<"$depends" ||
     fail "the package's dependencies were not computed: $depends"
