@@ -18,20 +18,20 @@ double rayAngleDegrees(double dx, double dy, double a, double b) {
     return std::atan2(-dy * a, dx * b) * 180 / pi;
 }
 
-// Equality as Qt's points compare, to about 12 significant digits: a line that would
-// join two such points is left out.
+// The curves decide as Qt's do, in the same steps: numbers equal to 12 significant
+// digits, and points whose coordinates are, or within 1e-12 of a zero one. A line that
+// would join two such points is left out.
 bool nearlyZero(double d) {
     return std::abs(d) <= 1e-12;
 }
+bool relativelyEqual(double p, double q) {
+    return std::abs(p - q) * 1e12 <= std::min(std::abs(p), std::abs(q));
+}
 bool nearlyEqual(double p, double q) {
-    return (p == 0 || q == 0) ? nearlyZero(p - q)
-                              : std::abs(p - q) * 1e12 <= std::min(std::abs(p), std::abs(q));
+    return (p == 0 || q == 0) ? nearlyZero(p - q) : relativelyEqual(p, q);
 }
 bool nearlyEqual(PathPoint p, PathPoint q) {
     return nearlyEqual(p.x, q.x) && nearlyEqual(p.y, q.y);
-}
-bool nearlyEqualNumbers(double p, double q) {
-    return std::abs(p - q) * 1e12 <= std::min(std::abs(p), std::abs(q));
 }
 
 struct Box {
@@ -69,7 +69,7 @@ struct Bezier {
 double curveParameterAt(double angle) {
     if (nearlyZero(angle))
         return 0;
-    if (nearlyEqualNumbers(angle, quarterDegrees))
+    if (relativelyEqual(angle, quarterDegrees))
         return 1;
     const double radians = angle * (pi / 180);
     const double cosAngle = std::cos(radians);
@@ -185,7 +185,7 @@ Curves curvesFor(const Box& box, double start, double sweep) {
         return out;
     }
     out.begin = ellipsePoint(box, start);
-    if (startSegment == endSegment && nearlyEqualNumbers(startT, endT))
+    if (startSegment == endSegment && relativelyEqual(startT, endT))
         return out;
     for (int i = startSegment; i != end; ++i) {
         const std::size_t j = quarterStart(i);
