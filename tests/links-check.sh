@@ -2,8 +2,8 @@
 # Programs on the print path alone load no widget library: the sheet command and the
 # tests of the print path. The sheet command loads no GUI library at all, X11's and the
 # font libraries included, neither linked nor at run time while it prints (through the
-# scheduler at CUPS_SERVER, where one is set) or writes a PDF or an SVG; only a PNG
-# loads its writer, and Qt Gui with it.
+# scheduler whose socket CUPS_SERVER names, where one runs) or writes a PDF or an SVG;
+# only a PNG loads its writer, and Qt Gui with it.
 #   links-check.sh SHEET PROGRAM...
 set -uo pipefail
 sheet=$1
@@ -27,7 +27,11 @@ loaded() {
     rm -f "$work"/ld.*
 }
 runs=("-o $work/sheet.pdf" "-o $work/sheet.svg")
-[ -n "${CUPS_SERVER:-}" ] && runs+=("")
+if [ -S "${CUPS_SERVER:-}" ]; then
+    runs+=("")
+else
+    echo "lanternfold-sheet printing: not run, no scheduler at ${CUPS_SERVER:-CUPS_SERVER}"
+fi
 for run in "${runs[@]}"; do
     # shellcheck disable=SC2086 # the run's words are its arguments
     libraries=$(loaded $run) || exit 1
