@@ -2,6 +2,8 @@
 
 #include "platform/core/page/pageframe.h"
 
+#include <QByteArray>
+#include <QString>
 #include <cups/cups.h>
 #include <string_view>
 
@@ -10,30 +12,18 @@ namespace {
 constexpr double hundredthsPerMillimetre = 100;
 constexpr double hundredthsPerInch = 2540;
 
-std::string lowerCase(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    return text;
-}
-
-std::string firstCapital(const std::string& text) {
-    std::string out = lowerCase(text);
-    if (!out.empty() && out[0] >= 'a' && out[0] <= 'z')
-        out[0] = char(out[0] - 'a' + 'A');
-    return out;
-}
-
 // The table's entry under name: the PPD names are kept case by case, the PWG and legacy
 // names in lower case.
 const pwg_media_t* mediaNamed(const std::string& name) {
-    for (const std::string& ppd : {name, firstCapital(name), lowerCase(name)})
-        if (const pwg_media_t* media = pwgMediaForPPD(ppd.c_str()))
+    const QString given = QString::fromStdString(name);
+    const QByteArray lower = given.toLower().toUtf8();
+    const QByteArray capital = (given.left(1).toUpper() + given.mid(1).toLower()).toUtf8();
+    for (const QByteArray& ppd : {QByteArray::fromStdString(name), capital, lower})
+        if (const pwg_media_t* media = pwgMediaForPPD(ppd.constData()))
             return media;
-    const std::string lower = lowerCase(name);
-    if (const pwg_media_t* media = pwgMediaForPWG(lower.c_str()))
+    if (const pwg_media_t* media = pwgMediaForPWG(lower.constData()))
         return media;
-    return pwgMediaForLegacy(lower.c_str());
+    return pwgMediaForLegacy(lower.constData());
 }
 
 // A side in points from the hundredths of a millimetre the table keeps, by way of the

@@ -8,9 +8,8 @@
 #include <string>
 
 // A printer that writes its page to a file instead of a print service: the whole
-// sheet printable where the paper has no margins, at one resolution on both axes. Its one list
-// entry names the file
-// ("PDF: /home/user/sheet.pdf").
+// sheet printable where the paper has no margins, at one resolution on both axes. Its
+// one list entry names the file ("PDF: /home/user/sheet.pdf").
 class FileBackend : public PrintBackend {
 public:
     // Opens the document for the file; throws EFCreateError when it cannot be created.
