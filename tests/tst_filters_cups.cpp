@@ -78,13 +78,17 @@ private slots:
     }
     void sheetAsThePrinterGetsIt_data();
     void sheetAsThePrinterGetsIt();
+    void sheetWhateverTheQueueSets_data();
+    void sheetWhateverTheQueueSets();
 
 private:
+    static void addColumns();
+    void printAndMeasure();
     std::unique_ptr<PrintSeams> seams_;
     QString queue_;
 };
 
-void TestFiltersCups::sheetAsThePrinterGetsIt_data() {
+void TestFiltersCups::addColumns() {
     QTest::addColumn<QString>("source");
     QTest::addColumn<QString>("paper");
     // The printable area made unequal on every side, so that a sheet turned the wrong
@@ -99,6 +103,10 @@ void TestFiltersCups::sheetAsThePrinterGetsIt_data() {
     QTest::addColumn<QString>("queue");
     QTest::addColumn<QStringList>("defaults"); // the queue's own, for every job
 
+}
+
+void TestFiltersCups::sheetAsThePrinterGetsIt_data() {
+    addColumns();
     const QString openprinting = "openprinting-ppds:0/ppd/openprinting/";
     const QString oki = openprinting + "Oki/OK5700_a.ppd";               // Plus90
     const QString lexmark = openprinting + "Lexmark/Lexmark_E460dw.ppd"; // Minus90
@@ -138,7 +146,56 @@ void TestFiltersCups::sheetAsThePrinterGetsIt_data() {
         << "Filtered" << QStringList{"orientation-requested-default=4"};
 }
 
+// Whatever the queue's administrator set for every job, the sheet comes out as on a
+// queue without defaults: each default that pdftopdf and the filters after it apply to
+// a page's size, place, turn or mirror (those that do not move ink, as number-up-layout,
+// position, page-left, scaling or fill once print-scaling is none, need no row).
+void TestFiltersCups::sheetWhateverTheQueueSets_data() {
+    addColumns();
+    const QString openprinting = "openprinting-ppds:0/ppd/openprinting/";
+    const QString oki = openprinting + "Oki/OK5700_a.ppd";               // Plus90
+    const QString lexmark = openprinting + "Lexmark/Lexmark_E460dw.ppd"; // Minus90
+    const QString uneven = "8.5 36 406 583";
+    const QStringList moving{"number-up-default=2",
+                             "number-up-default=4",
+                             "number-up-default=6",
+                             "page-border-default=double-thick",
+                             "mirror-default=true",
+                             "page-set-default=even",
+                             "page-ranges-default=2",
+                             "booklet-default=on",
+                             "landscape-default=true"};
+    for (const QString& option : moving)
+        QTest::newRow(qPrintable("OKI C5700, A5, " + option))
+            << oki << "A5" << uneven << "" << false << "top left"
+            << "Filtered" << QStringList{option};
+    // A landscape page reaches the filters as wide as it is: they turn it onto the sheet.
+    for (const QString& option : {QString("number-up-default=2"), QString("pdfAutoRotate-default=false")})
+        QTest::newRow(qPrintable("Lexmark E460dw, A5, landscape, " + option))
+            << lexmark << "A5" << uneven << "" << true << "top right"
+            << "Filtered" << QStringList{option};
+    QStringList all = moving.mid(2);
+    all << "number-up-layout-default=btrl"
+        << "position-default=bottom-right"
+        << "pdfAutoRotate-default=false"
+        << "fit-to-page-default=true"
+        << "print-scaling-default=fit"
+        << "orientation-requested-default=5";
+    QTest::newRow("OKI C5700, A5, all of them at once")
+        << oki << "A5" << uneven << "" << false << "top left" << "Filtered" << all;
+    QTest::newRow("Lexmark E460dw, A5, landscape, all of them at once")
+        << lexmark << "A5" << uneven << "" << true << "top right" << "Filtered" << all;
+}
+
 void TestFiltersCups::sheetAsThePrinterGetsIt() {
+    printAndMeasure();
+}
+
+void TestFiltersCups::sheetWhateverTheQueueSets() {
+    printAndMeasure();
+}
+
+void TestFiltersCups::printAndMeasure() {
     QFETCH(QString, source);
     QFETCH(QString, paper);
     QFETCH(QString, area);

@@ -8,17 +8,30 @@
 namespace {
 
 // The paper that the page was measured for and the copies chosen in the printer setup
-// dialog. The page is already turned to its orientation and drawn at its true size: a
-// queue's own default orientation must not turn it again, nor its scaling default
-// shrink it (fit-to-page is what older filters read).
+// dialog. The page is already turned to its orientation and drawn at its true size from
+// the printable corner, so every default of the queue that would move it is set back
+// here: a queue's own orientation must not turn it again (the filters read landscape
+// before orientation-requested), nor its scaling shrink it (fit-to-page is what older
+// filters read), nor its number-up or booklet put it on part of a sheet, its border add
+// ink in the margins, its mirror turn it over, its page set or ranges drop it, nor a
+// page kept upright stay untouched on a sheet the other way round. The queue's copies,
+// sides, colour and quality stay its own.
 std::vector<std::pair<std::string, std::string>> jobOptions(const DeviceContext& dc) {
     constexpr char portrait[] = "3";
     std::vector<std::pair<std::string, std::string>> options;
     if (!dc.page.paperKey.empty())
         options.emplace_back(dc.paperOption, dc.page.paperKey);
     options.emplace_back("orientation-requested", portrait);
+    options.emplace_back("landscape", "false");
+    options.emplace_back("pdfAutoRotate", "true");
     options.emplace_back("print-scaling", "none");
     options.emplace_back("fit-to-page", "false");
+    options.emplace_back("number-up", "1");
+    options.emplace_back("booklet", "off");
+    options.emplace_back("page-border", "none");
+    options.emplace_back("mirror", "false");
+    options.emplace_back("page-set", "all");
+    options.emplace_back("page-ranges", "1");
     options.emplace_back("copies", std::to_string(dc.settings.copies));
     return options;
 }
