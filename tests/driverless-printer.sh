@@ -4,7 +4,9 @@
 #   driverless-printer.sh start DIR NAME    a D-Bus system bus of its own (DIR/bus.sock),
 #                                           avahi-daemon on it, and ippeveprinter NAME
 #                                           announced through it, keeping every document
-#                                           it gets in DIR/received
+#                                           it gets in DIR/received; beside it NAMEBorderless,
+#                                           whose default paper has no margins, in
+#                                           DIR/borderless (name, port, received)
 #   driverless-printer.sh stop DIR
 # Clients find it with DBUS_SYSTEM_BUS_ADDRESS=unix:path=DIR/bus.sock. avahi-daemon
 # runs in a mount namespace of its own, with its own /run/avahi-daemon, so that the
@@ -13,10 +15,11 @@
 set -uo pipefail
 cmd=${1:?usage: driverless-printer.sh start|stop DIR [NAME]}
 dir=${2:?missing DIR}
-attributes="$(cd "$(dirname "$0")" && pwd)/driverless-printer.attrs"
+here="$(cd "$(dirname "$0")" && pwd)"
 
 stop() {
-    for pidfile in "$dir"/ippeveprinter.pid "$dir"/avahi.pid "$dir"/bus.pid; do
+    for pidfile in "$dir"/ippeveprinter.pid "$dir"/borderless/ippeveprinter.pid "$dir"/avahi.pid \
+        "$dir"/bus.pid; do
         [ -f "$pidfile" ] && kill "$(cat "$pidfile")" 2>/dev/null
         rm -f "$pidfile"
     done
@@ -93,18 +96,26 @@ CONF
         { ! avahi-daemon --check 2>/dev/null &&
             start_avahi avahi-daemon --no-drop-root --no-chroot --no-rlimits -f "$dir/avahi.conf"; } ||
         unavailable "avahi-daemon did not start: $(tail -1 "$dir/avahi.log")"
-    local port
+    start_printer "$name" "$here/driverless-printer.attrs" "$dir" &&
+        start_printer "${name}Borderless" "$here/driverless-borderless.attrs" "$dir/borderless"
+}
+
+# ippeveprinter NAME with the attributes of file ATTRS, its files in folder OUT; true once
+# DNS-SD answers for it.
+start_printer() {
+    local name=$1 attributes=$2 out=$3 port
+    mkdir -p "$out/received"
     port=$(free_port 40000 "$dir")
-    setsid ippeveprinter -p "$port" -n localhost -k -d "$dir/received" -a "$attributes" \
-        "$name" </dev/null >"$dir/ippeveprinter.log" 2>&1 &
-    echo $! >"$dir/ippeveprinter.pid"
+    setsid ippeveprinter -p "$port" -n localhost -k -d "$out/received" -a "$attributes" \
+        "$name" </dev/null >"$out/ippeveprinter.log" 2>&1 &
+    echo $! >"$out/ippeveprinter.pid"
     for _ in $(seq 1 100); do
         # Up once DNS-SD answers for it: avahi probes a new name for a moment first.
         (echo >"/dev/tcp/127.0.0.1/$port") 2>/dev/null &&
             ippfind -T 1 _ipp._tcp --name "^$name\$" >/dev/null 2>&1 &&
-            { echo "$port" >"$dir/port"; echo "$name" >"$dir/name"; return 0; }
-        kill -0 "$(cat "$dir/ippeveprinter.pid")" 2>/dev/null ||
-            unavailable "ippeveprinter did not start: $(tail -1 "$dir/ippeveprinter.log")"
+            { echo "$port" >"$out/port"; echo "$name" >"$out/name"; return 0; }
+        kill -0 "$(cat "$out/ippeveprinter.pid")" 2>/dev/null ||
+            unavailable "ippeveprinter did not start: $(tail -1 "$out/ippeveprinter.log")"
         sleep 0.1
     done
     unavailable "ippeveprinter did not answer on port $port"

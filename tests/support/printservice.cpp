@@ -271,13 +271,19 @@ QString DriverlessUnavailableReason() {
     return {};
 }
 
-QString DriverlessPrinter() {
-    QFile name(root() + "/driverless/name");
+namespace {
+QString driverlessFolder(Driverless printer) {
+    return root() + (printer == Driverless::Borderless ? "/driverless/borderless" : "/driverless");
+}
+} // namespace
+
+QString DriverlessPrinter(Driverless printer) {
+    QFile name(driverlessFolder(printer) + "/name");
     return name.open(QIODevice::ReadOnly) ? QString::fromUtf8(name.readAll()).trimmed() : QString();
 }
 
-QString DriverlessReceived() {
-    return root() + "/driverless/received";
+QString DriverlessReceived(Driverless printer) {
+    return driverlessFolder(printer) + "/received";
 }
 
 void UseDriverlessBus() {

@@ -63,11 +63,13 @@ QStringList PdfsOnceIdle(int timeoutMs = pdfWaitMs);
 
 inline constexpr char printerName[] = "LanternfoldPDF";
 
-// The driverless printer that the fixture starts where a test asks for it: why it is not
-// there (empty when it is), its name, and the folder where it keeps what it gets.
+// The driverless printers that the fixture starts where a test asks for them: why they
+// are not there (empty when they are), a printer's name, and the folder where it keeps
+// what it gets. The borderless one's default paper, A4, has no margins.
+enum class Driverless { WithMargins, Borderless };
 QString DriverlessUnavailableReason();
-QString DriverlessPrinter();
-QString DriverlessReceived();
+QString DriverlessPrinter(Driverless printer = Driverless::WithMargins);
+QString DriverlessReceived(Driverless printer = Driverless::WithMargins);
 // Points this process's libcups at the bus where DNS-SD announces the driverless printer.
 void UseDriverlessBus();
 

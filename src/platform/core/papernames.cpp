@@ -34,7 +34,42 @@ double points(int hundredths, bool inches) {
                   : hundredths / hundredthsPerMillimetre * (pointsPerInch / millimetresPerInch);
 }
 
+// A paper's name without its variant: "A4" of "A4.Borderless". A size by its measures
+// ("Custom.8x10in") has none.
+std::string withoutVariant(const std::string& name) {
+    if (QString::fromStdString(name).startsWith("custom.", Qt::CaseInsensitive))
+        return name;
+    return name.substr(0, name.find('.'));
+}
+
+bool sameName(const std::string& a, const std::string& b) {
+    return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) == 0;
+}
+
 } // namespace
+
+std::string PrintersPaper(const std::vector<std::string>& papers, const std::string& wanted) {
+    for (const std::string& paper : papers)
+        if (sameName(paper, wanted))
+            return paper;
+    for (const std::string& paper : papers)
+        if (sameName(withoutVariant(paper), wanted))
+            return paper;
+    const pwg_media_t* media = mediaNamed(wanted);
+    if (!media)
+        return {};
+    std::string variant;
+    for (const std::string& paper : papers) {
+        const pwg_media_t* own = mediaNamed(withoutVariant(paper));
+        if (!own || own->width != media->width || own->length != media->length)
+            continue;
+        if (withoutVariant(paper) == paper)
+            return paper;
+        if (variant.empty())
+            variant = paper;
+    }
+    return variant;
+}
 
 std::optional<Paper> PaperNamed(const std::string& name) {
     const pwg_media_t* media = mediaNamed(name);

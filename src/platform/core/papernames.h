@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 // The paper of that name in the print system's own media table (libcups's), the whole
 // sheet printable: a PPD name as queues give it ("A4", "Letter", "EnvC5", also in lower
@@ -12,3 +13,10 @@
 // legacy IPP one ("na-legal"). Its key is the PPD name where the table has one. nullopt
 // where the table has no such paper, or its size is none.
 std::optional<Paper> PaperNamed(const std::string& name);
+
+// The printer's own entry of papers for the paper wanted: wanted itself in any case,
+// else a variant of it ("A4.Borderless", "Letter.Fullbleed", "A4.Tray1"), else an entry
+// that the media table gives the same size under any of its names (iso_a4_210x297mm
+// and a4 for the printer's "A4"); the plain entry before its variants. Empty where the
+// printer has none.
+std::string PrintersPaper(const std::vector<std::string>& papers, const std::string& wanted);

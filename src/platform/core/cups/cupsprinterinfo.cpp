@@ -4,6 +4,7 @@
 #include "platform/core/cups/ppdtext.h"
 #include "platform/core/cups/temporaryqueue.h"
 #include "platform/core/errors.h"
+#include "platform/core/papernames.h"
 
 #include <QString>
 #include <cerrno>
@@ -266,14 +267,36 @@ LandscapeTurn landscapeTurnOf(ppd_file_t* ppd) {
                                                                           : LandscapeTurn::Minus90;
 }
 
+// The names of the description's papers; "Custom" stands for the range of sizes a
+// printer takes, and has none of its own.
+std::vector<std::string> sizeNames(const ppd_file_t* ppd) {
+    std::vector<std::string> names;
+    for (int i = 0; i < ppd->num_sizes; ++i)
+        if (ppd->sizes[i].width > 0 && ppd->sizes[i].length > 0)
+            names.emplace_back(ppd->sizes[i].name);
+    return names;
+}
+
+// The paper chosen, else the queue's default. A description's default may name no entry
+// of its own, only variants of it (the scheduler's description of a driverless printer
+// whose default has no margins says A4 and lists A4.Borderless): the service prints on
+// that variant, and so the page is measured on it.
+const ppd_size_t* paperFor(ppd_file_t* ppd, const PrinterSettings& settings, std::string& key) {
+    key = settings.paperKey.empty() ? markedChoice(ppd, "PageSize") : settings.paperKey;
+    const ppd_size_t* size = ppdPageSize(ppd, key.c_str());
+    if (size || !settings.paperKey.empty())
+        return size;
+    key = PrintersPaper(sizeNames(ppd), key);
+    return key.empty() ? nullptr : ppdPageSize(ppd, key.c_str());
+}
+
 std::unique_ptr<DeviceContext> fromPpd(const PpdFile& file, cups_dest_t* dest,
                                        const PrinterSettings& settings) {
     ppd_file_t* ppd = file.ppd;
     ppdMarkDefaults(ppd);
     cupsMarkOptions(ppd, dest->num_options, dest->options);
-    const std::string key =
-        settings.paperKey.empty() ? markedChoice(ppd, "PageSize") : settings.paperKey;
-    const ppd_size_t* size = ppdPageSize(ppd, key.c_str());
+    std::string key;
+    const ppd_size_t* size = paperFor(ppd, settings, key);
     if (!size)
         return nullptr;
     auto dc = std::make_unique<DeviceContext>();
@@ -432,10 +455,7 @@ std::vector<std::string> Papers(const std::string& printer, std::unique_ptr<PpdD
     if (!opened && !queueListed(queue) && MakeTemporaryQueue(queue, connection.LimitSeconds()))
         opened = openPpd(queue, ppd, connection.LimitSeconds());
     if (opened) {
-        // "Custom" stands for the range of sizes a printer takes, and has none of its own.
-        for (int i = 0; i < ppd.ppd->num_sizes; ++i)
-            if (ppd.ppd->sizes[i].width > 0 && ppd.ppd->sizes[i].length > 0)
-                names.emplace_back(ppd.ppd->sizes[i].name);
+        names = sizeNames(ppd.ppd);
         if (ppd.ppd->variable_sizes)
             names.emplace_back(PrintBackend::customSizes);
         if (keep) {
