@@ -86,42 +86,50 @@ void TestVendorCups::printedTrueToTheDescription_data() {
     // sheet's width and height.
     QTest::addColumn<int>("dpiX");
     QTest::addColumn<int>("dpiY");
+    // Where not empty, the description's default, of which it has only variants: paper is
+    // the variant that the sheet is to be printed on.
+    QTest::addColumn<QString>("onlyVariants");
 
     const QString hp = "hplip-data:0/ppd/hplip/HP/";
     const QString openprinting = "openprinting-ppds:0/ppd/openprinting/";
     const QString epson = "gutenprint.5.3://escp2-r200/expert";
     // Paper dimensions of 595.44 x 841.68 pt, the imageable area off whole points.
     QTest::newRow("HP LaserJet 4250, A4") << hp + "hp-laserjet_4250-pcl3.ppd"
-                                          << "A4" << QStringList{} << false << 600 << 600;
+                                          << "A4" << QStringList{} << false << 600 << 600 << QString();
     QTest::newRow("HP LaserJet 4250, A5, draft")
         << hp + "hp-laserjet_4250-pcl3.ppd"
-        << "A5" << QStringList{"OutputMode=Draft"} << false << 300 << 300;
+        << "A5" << QStringList{"OutputMode=Draft"} << false << 300 << 300 << QString();
     QTest::newRow("HP Deskjet 1220c, A4") << hp + "hp-deskjet_1220c.ppd"
-                                          << "A4" << QStringList{} << false << 300 << 300;
+                                          << "A4" << QStringList{} << false << 300 << 300 << QString();
     // "12.0 12.24 583.08 829.92": 4759 x 6814 dots exactly, one less from libcups's floats.
     QTest::newRow("Brother, A4") << openprinting + "Brother/BR2600CN_GPL.ppd"
-                                 << "A4" << QStringList{} << false << 600 << 600;
+                                 << "A4" << QStringList{} << false << 600 << 600 << QString();
     QTest::newRow("Samsung, A5, landscape by default")
         << openprinting + "Samsung/PS/Samsung_C140x_Series.ppd"
-        << "A5" << QStringList{"orientation-requested-default=4"} << true << 600 << 600;
+        << "A5" << QStringList{"orientation-requested-default=4"} << true << 600 << 600 << QString();
     QTest::newRow("Canon, A4") << openprinting + "Canon/cnadv400x1g.ppd"
-                               << "A4" << QStringList{} << false << 600 << 600;
+                               << "A4" << QStringList{} << false << 600 << 600 << QString();
     QTest::newRow("Lexmark, A5 of 419.76 x 595.44 pt, 1200 dpi")
         << openprinting + "Lexmark/Lexmark_E460dw.ppd"
-        << "A5" << QStringList{"Resolution=1200dpi"} << false << 1200 << 1200;
+        << "A5" << QStringList{"Resolution=1200dpi"} << false << 1200 << 1200 << QString();
     // Named "1200x600dpi", the choice sets the device to 600 x 600.
     QTest::newRow("Lexmark, A4, its default quality")
         << openprinting + "Lexmark/Lexmark_E460dw.ppd"
-        << "A4" << QStringList{} << false << 600 << 600;
+        << "A4" << QStringList{} << false << 600 << 600 << QString();
     // Named "361x360dpi", Gutenprint's default sets 720 x 360.
     QTest::newRow("Epson, A4, 720 x 360 dpi")
-        << epson << "A4" << QStringList{} << false << 720 << 360;
+        << epson << "A4" << QStringList{} << false << 720 << 360 << QString();
     QTest::newRow("Epson, Letter, 1440 x 720 dpi, landscape by default")
         << epson << "Letter"
         << QStringList{"Resolution=1440x720dpi", "orientation-requested-default=4"} << true << 1440
-        << 720;
+        << 720 << QString();
+    // Its A5.Duplex without the plain A5, as the default: the scheduler prints on the
+    // variant, and so the sheet is measured on it.
+    QTest::newRow("HP Deskjet 1220c, its default A5 only as A5.Duplex")
+        << hp + "hp-deskjet_1220c.ppd"
+        << "A5.Duplex" << QStringList{} << false << 300 << 300 << QString("A5");
     QTest::newRow("cups-pdf, A4") << QString(print_service::pdfPrinterPpd) << "A4" << QStringList{}
-                                  << false << 300 << 300;
+                                  << false << 300 << 300 << QString();
 }
 
 void TestVendorCups::printedTrueToTheDescription() {
@@ -131,13 +139,16 @@ void TestVendorCups::printedTrueToTheDescription() {
     QFETCH(bool, landscape);
     QFETCH(int, dpiX);
     QFETCH(int, dpiY);
+    QFETCH(QString, onlyVariants);
     // A landscape page's width runs down the device.
     if (landscape)
         std::swap(dpiX, dpiY);
 
-    const QByteArray ppd = PpdText(source);
+    QByteArray ppd = PpdText(source);
     if (ppd.isEmpty())
         QSKIP(qPrintable("not installed: " + source));
+    if (!onlyVariants.isEmpty())
+        ppd = WithOnlyVariantsOf(ppd, onlyVariants);
     const QTemporaryDir folder;
     const QString ppdPath = folder.filePath("vendor.ppd");
     {
@@ -145,7 +156,9 @@ void TestVendorCups::printedTrueToTheDescription() {
         QVERIFY(file.open(QIODevice::WriteOnly) && file.write(ppd) == ppd.size());
     }
     QVERIFY(print_service::AddPdfPrinter(queue, ppdPath));
-    QStringList admin{"-p", queue, "-o", "PageSize=" + paper};
+    QStringList admin{"-p", queue};
+    if (onlyVariants.isEmpty())
+        admin << "-o" << "PageSize=" + paper;
     for (const QString& option : options)
         admin << "-o" << option;
     QVERIFY(print_service::Lpadmin(admin));

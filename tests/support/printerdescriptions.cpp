@@ -66,6 +66,19 @@ QByteArray WithImageableArea(QByteArray ppd, const QString& paper, const QString
         .toLatin1();
 }
 
+QByteArray WithOnlyVariantsOf(const QByteArray& ppd, const QString& paper) {
+    QString text = QString::fromLatin1(ppd);
+    for (const QString keyword : {"PageSize", "PageRegion", "ImageableArea", "PaperDimension"})
+        text.remove(QRegularExpression(
+            QString(R"(^\*%1 %2[/:][^\n]*\n)").arg(keyword, QRegularExpression::escape(paper)),
+            QRegularExpression::MultilineOption));
+    return text
+        .replace(QRegularExpression(R"(^\*Default(PageSize|PageRegion|ImageableArea|PaperDimension):.*$)",
+                                    QRegularExpression::MultilineOption),
+                 "*Default\\1: " + paper)
+        .toLatin1();
+}
+
 int WholeDots(double points, int dpi) {
     return int(std::floor(points * dpi / pointsPerInch + 1e-6));
 }

@@ -17,5 +17,9 @@ QList<double> PpdNumbers(const QByteArray& ppd, const QString& keyword, const QS
 // them: left, bottom, right, top).
 QByteArray WithImageableArea(QByteArray ppd, const QString& paper, const QString& area);
 
+// The text without paper's own entry, only its variants ("A5.Duplex"), and with paper as
+// the default that it names.
+QByteArray WithOnlyVariantsOf(const QByteArray& ppd, const QString& paper);
+
 // Whole dots: a dot that the area holds only in part is no printable dot.
 int WholeDots(double points, int dpi);
