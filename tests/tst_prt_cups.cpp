@@ -2,6 +2,7 @@
 #include "metrics.h"
 #include "platform/core/cups/cupsconnection.h"
 #include "platform/core/errors.h"
+#include "platform/core/printbackend.h"
 #include "platform/core/printer.h"
 #include "printservice.h"
 #include "prt.h"
@@ -389,7 +390,7 @@ void TestPrtCups::oneDownloadOfThePpdPerReading() {
         if (oneReading)
             reading.emplace(Printer());
         failure = FailureOf([&] {
-            const std::vector<std::string> papers = Printer().Papers();
+            const std::vector<std::string> papers = Printer().Papers().names;
             if (std::find(papers.begin(), papers.end(), "Letter") == papers.end())
                 throw Exception("Letter is not among the papers");
             if (otherQueue && !print_service::SelectPrinter("Other"))

@@ -16,6 +16,8 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <algorithm>
+#include <cmath>
+#include <map>
 #include <optional>
 
 namespace {
@@ -72,25 +74,74 @@ void selectPrinter(TPrinter& printer, const std::string& name) {
     printer.SetPrinterIndex(int(found - names.begin()));
 }
 
-// The printer's own name of the paper asked for ("a4" is the queue's "A4"); a paper
-// the printer lacks is refused with those it has.
+// A length in points as the unit of a size by its measures gives it: 8.5 for 612 in in.
+std::string inUnit(double points, const QString& unit) {
+    const std::map<QString, double> pointsPer{{"in", pointsPerInch},
+                                              {"ft", 12 * pointsPerInch},
+                                              {"mm", pointsPerInch / millimetresPerInch},
+                                              {"cm", 10 * pointsPerInch / millimetresPerInch},
+                                              {"m", 1000 * pointsPerInch / millimetresPerInch},
+                                              {"pt", 1},
+                                              {"", 1}};
+    const auto found = pointsPer.find(unit);
+    const double value = points / (found == pointsPer.end() ? 1 : found->second);
+    constexpr double hundredths = 100;
+    return QString::number(std::round(value * hundredths) / hundredths, 'g', 10).toStdString();
+}
+
+// A size by its measures within what the printer takes: no narrower, shorter, wider or
+// longer than its range, and larger than its margins. What is refused is the user's
+// choice, with the range in the unit it was given in.
+void checkCustomSize(const std::string& wanted, const QString& unit,
+                     const std::optional<CustomSizeRange>& range) {
+    const std::optional<Paper> paper = PaperNamed(wanted);
+    if (!paper)
+        throw UsageError("--paper " + wanted + ": not a size by its measures (for instance "
+                                               "Custom.8x10in or Custom.210x297mm)");
+    if (!range)
+        return;
+    // The range's floats and the size's conversion to points may differ in their last digit.
+    constexpr double slackPoints = 1e-3;
+    const QSizeF& size = paper->sizePoints;
+    const QSizeF& low = range->minPoints;
+    const QSizeF& high = range->maxPoints;
+    const std::string shown = unit.isEmpty() ? " points" : " " + unit.toStdString();
+    if (size.width() < low.width() - slackPoints || size.height() < low.height() - slackPoints ||
+        size.width() > high.width() + slackPoints || size.height() > high.height() + slackPoints)
+        throw UsageError("--paper " + wanted + ": this printer takes custom sizes from " +
+                         inUnit(low.width(), unit) + " x " + inUnit(low.height(), unit) + " to " +
+                         inUnit(high.width(), unit) + " x " + inUnit(high.height(), unit) + shown);
+    const QMarginsF& m = range->marginsPoints;
+    const double across = m.left() + m.right();
+    const double down = m.top() + m.bottom();
+    if (size.width() <= across || size.height() <= down)
+        throw UsageError("--paper " + wanted + ": leaves nothing to print on within this " +
+                         "printer's margins, which take " + inUnit(across, unit) + " x " +
+                         inUnit(down, unit) + shown + " of every sheet");
+}
+
+// The printer's own name of the paper asked for, by any of the print system's names for
+// it ("a4" and iso_a4_210x297mm are the queue's "A4", or its "A4.Borderless" where it
+// has no other); a paper the printer lacks is refused with those it has.
 std::string queuePaper(TPrinter& printer, const std::string& wanted) {
-    const std::vector<std::string> papers = printer.Papers();
+    const PaperChoices choices = printer.Papers();
+    const std::vector<std::string>& papers = choices.names;
     // A size by its measures, where the printer takes such sizes: Custom.8x10in.
     static const QRegularExpression measured(
         R"(^custom\.(\d+(\.\d+)?x\d+(\.\d+)?(in|ft|cm|mm|m|pt)?)$)",
         QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch custom = measured.match(QString::fromStdString(wanted));
     if (custom.hasMatch() && std::find(papers.begin(), papers.end(),
-                                       std::string(PrintBackend::customSizes)) != papers.end())
-        return "Custom." + custom.captured(1).toLower().toStdString();
-    std::string list;
-    for (const std::string& paper : papers) {
-        if (QString::fromStdString(paper).compare(QString::fromStdString(wanted),
-                                                  Qt::CaseInsensitive) == 0)
-            return paper;
-        list += (list.empty() ? "" : ", ") + paper;
+                                       std::string(PrintBackend::customSizes)) != papers.end()) {
+        const std::string key = "Custom." + custom.captured(1).toLower().toStdString();
+        checkCustomSize(key, custom.captured(4).toLower(), choices.custom);
+        return key;
     }
+    if (const std::string own = PrintersPaper(papers, wanted); !own.empty())
+        return own;
+    std::string list;
+    for (const std::string& paper : papers)
+        list += (list.empty() ? "" : ", ") + paper;
     throw UsageError("--paper " + wanted + ": the printer has " +
                      (list.empty() ? std::string("no papers of its own to choose") : list));
 }
@@ -117,7 +168,7 @@ std::vector<std::string> PaperList(const std::string& name) {
     TPrinter& printer = Printer();
     if (!name.empty())
         selectPrinter(printer, name);
-    std::vector<std::string> papers = printer.Papers();
+    std::vector<std::string> papers = printer.Papers().names;
     for (std::string& paper : papers)
         paper = TerminalText(paper);
     return papers;

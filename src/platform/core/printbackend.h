@@ -4,8 +4,11 @@
 #include "platform/core/page/stroketarget.h"
 #include "platform/core/printersettings.h"
 
+#include <QMarginsF>
+#include <QSizeF>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +34,21 @@ struct DeviceContext {
 };
 
 int GetDeviceCaps(const DeviceContext& dc, int index);
+
+// The sizes that a printer takes by their measures: the narrowest and shortest sheet and
+// the widest and longest, portrait, in points, and the margins it keeps on every one.
+struct CustomSizeRange {
+    QSizeF minPoints;
+    QSizeF maxPoints;
+    QMarginsF marginsPoints;
+};
+
+// A printer's own names of the papers it takes and, where it takes sizes by their
+// measures, their range.
+struct PaperChoices {
+    std::vector<std::string> names;
+    std::optional<CustomSizeRange> custom;
+};
 
 // One open print document: its page to draw on, then its hand-over.
 class PrintDocument {
@@ -76,8 +94,9 @@ public:
     // list; empty when the service names none that it lists. Throws EOSError when the
     // service cannot be asked.
     virtual std::string DefaultName();
-    // The printer's own names of the papers it takes; empty when it names none.
-    virtual std::vector<std::string> Papers(const std::string&) { return {}; }
+    // The printer's own names of the papers it takes (none when it names none), and the
+    // range of its custom sizes.
+    virtual PaperChoices Papers(const std::string&) { return {}; }
     // The entry of Papers that stands for the sizes a printer takes by their measures,
     // named as lp takes them: Custom.8x10in, Custom.210x297mm.
     static constexpr char customSizes[] = "Custom.WxH";

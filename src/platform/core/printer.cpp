@@ -180,7 +180,7 @@ void TPrinter::SetSettings(const PrinterSettings& settings) {
     }
 }
 
-std::vector<std::string> TPrinter::Papers() {
+PaperChoices TPrinter::Papers() {
     const std::string name = CurrentName();
     return ask([&] { return backendFor(name).Papers(name); });
 }

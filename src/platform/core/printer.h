@@ -12,6 +12,7 @@ class TargetCanvas;
 class PrintBackend;
 class PrintDocument;
 struct DeviceContext;
+struct PaperChoices;
 
 // The program's printer: the printer list, the current printer and its settings,
 // its device handle, and the one print document that may be open on it.
@@ -67,8 +68,8 @@ public:
     void BeginDoc(const std::string& title = {});
     void EndDoc();
     void Abort();
-    // The current printer's own names of its papers.
-    std::vector<std::string> Papers();
+    // The current printer's own names of its papers, and the range of its custom sizes.
+    PaperChoices Papers();
     // The service's name for the last document EndDoc handed over ("Office-7").
     const std::string& LastJob() const { return lastJob_; }
     // Empty, or why the service cannot tell whether that document printed.
@@ -124,7 +125,6 @@ private:
     bool jobUnderWay_ = false;
 };
 
-class PrintBackend;
 
 // The program-wide printer, made on first use over the backend that each program's
 // main chooses with SetPrintBackendMaker; without one, Printer() throws.

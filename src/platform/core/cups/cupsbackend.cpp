@@ -92,7 +92,7 @@ void CupsBackend::EndOneReading() noexcept {
     ppd_.reset();
 }
 
-std::vector<std::string> CupsBackend::Papers(const std::string& printer) {
+PaperChoices CupsBackend::Papers(const std::string& printer) {
     dropEarlierAnswers();
     std::unique_ptr<cups_info::PpdDownload>* keep = oneReading_ ? &ppd_ : nullptr;
     return beside([&printer, keep] { return cups_info::Papers(printer, keep); });

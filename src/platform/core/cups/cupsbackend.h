@@ -23,7 +23,7 @@ public:
     Destinations Enumerate() override;
     // The user's default (from lpoptions or the service), asked for alone.
     std::string DefaultName() override;
-    std::vector<std::string> Papers(const std::string& printer) override;
+    PaperChoices Papers(const std::string& printer) override;
     std::unique_ptr<DeviceContext> CreateContext(const std::string& printer,
                                                  const PrinterSettings& settings) override;
     std::unique_ptr<DeviceContext> Recheck(std::unique_ptr<DeviceContext> dc) override;

@@ -277,6 +277,14 @@ std::vector<std::string> sizeNames(const ppd_file_t* ppd) {
     return names;
 }
 
+// The description's *ParamCustomPageSize ranges and *HWMargins (left, bottom, right, top).
+CustomSizeRange customRange(const ppd_file_t& ppd) {
+    const float* m = ppd.custom_margins;
+    return {{ppd.custom_min[0], ppd.custom_min[1]},
+            {ppd.custom_max[0], ppd.custom_max[1]},
+            {m[0], m[3], m[2], m[1]}};
+}
+
 // The paper chosen, else the queue's default. A description's default may name no entry
 // of its own, only variants of it (the scheduler's description of a driverless printer
 // whose default has no margins says A4 and lists A4.Borderless): the service prints on
@@ -444,10 +452,11 @@ std::unique_ptr<DeviceContext> ReadContext(const std::string& printer,
     return dc;
 }
 
-std::vector<std::string> Papers(const std::string& printer, std::unique_ptr<PpdDownload>* keep) {
+PaperChoices Papers(const std::string& printer, std::unique_ptr<PpdDownload>* keep) {
     CupsConnection connection(ReadLimitSeconds());
     const std::string queue = QueueName(printer);
-    std::vector<std::string> names;
+    PaperChoices papers;
+    std::vector<std::string>& names = papers.names;
     if (keep)
         keep->reset();
     PpdFile ppd;
@@ -456,18 +465,20 @@ std::vector<std::string> Papers(const std::string& printer, std::unique_ptr<PpdD
         opened = openPpd(queue, ppd, connection.LimitSeconds());
     if (opened) {
         names = sizeNames(ppd.ppd);
-        if (ppd.ppd->variable_sizes)
+        if (ppd.ppd->variable_sizes) {
             names.emplace_back(PrintBackend::customSizes);
+            papers.custom = customRange(*ppd.ppd);
+        }
         if (keep) {
             *keep = std::make_unique<PpdDownload>(queue, ppd.fd);
             ppd.borrowed = true;
         }
-        return names;
+        return papers;
     }
     connection.ThrowIfTimedOut();
     const Dest named{cupsGetNamedDest(CupsConnection::Current(), queue.c_str(), nullptr)};
     if (!named.dest)
-        return names;
+        return papers;
     const DestInfo info(named.dest);
     ipp_attribute_t* media =
         info.info ? cupsFindDestSupported(CupsConnection::Current(), named.dest, info.info, "media")
@@ -478,7 +489,7 @@ std::vector<std::string> Papers(const std::string& printer, std::unique_ptr<PpdD
             name && std::strncmp(name, "custom_", 7) != 0)
             names.emplace_back(name);
     connection.ThrowIfTimedOut();
-    return names;
+    return papers;
 }
 
 std::pair<int, int> ParseResolution(const std::string& text) {

@@ -60,10 +60,10 @@ std::unique_ptr<DeviceContext> ReadContext(const std::string& printer,
                                            const QueueEntry* named = nullptr,
                                            const PpdDownload* kept = nullptr);
 
-// The names of the queue's papers: its PPD's page sizes, or its IPP media names. When
-// keep is given, the PPD downloaded for them is left in it (null for a queue without).
-std::vector<std::string> Papers(const std::string& printer,
-                                std::unique_ptr<PpdDownload>* keep = nullptr);
+// The names of the queue's papers, its PPD's page sizes or its IPP media names, and the
+// range of its custom sizes. When keep is given, the PPD downloaded for them is left in
+// it (null for a queue without).
+PaperChoices Papers(const std::string& printer, std::unique_ptr<PpdDownload>* keep = nullptr);
 
 // "300dpi", "600x300dpi" -> across and down; {0, 0} when it is neither.
 std::pair<int, int> ParseResolution(const std::string& text);
