@@ -2,6 +2,7 @@
 #include "printerdescriptions.h"
 #include "printservice.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -73,6 +74,8 @@ private slots:
     void paperByAnyOfItsNames();
     void customSizeWithinThePrintersRange_data();
     void customSizeWithinThePrintersRange();
+    void usersOptions_data();
+    void usersOptions();
 
 private:
     // A queue of the HP LaserJet 4250 description that keeps its jobs: custom sizes of
@@ -201,6 +204,45 @@ void TestPapersCups::customSizeWithinThePrintersRange() {
     }
     QCOMPARE(logLine(home, 2), said);
     QCOMPARE(jobAttribute(requestIdOf(run), "PageSize"), size);
+}
+
+// What the user's ~/.cups/lpoptions sets for the queue, as lp reads it: its paper, and
+// landscape (also bare, as lp's -o landscape) before orientation-requested, as the
+// filters take them.
+void TestPapersCups::usersOptions_data() {
+    QTest::addColumn<QString>("options");
+    QTest::addColumn<QString>("area");
+    // The description's default Letter, less its margins, at 600 dpi; A5 the same.
+    const QString portrait = "Printable area is X =4800 Y =6366";
+    const QString landscape = "Printable area is X =6366 Y =4800";
+    QTest::newRow("none") << "" << portrait;
+    QTest::newRow("landscape=true") << "landscape=true" << landscape;
+    QTest::newRow("landscape, bare") << "landscape" << landscape;
+    QTest::newRow("landscape=false") << "landscape=false" << portrait;
+    QTest::newRow("orientation-requested=4") << "orientation-requested=4" << landscape;
+    QTest::newRow("landscape=no before orientation-requested=4")
+        << "landscape=no orientation-requested=4" << portrait;
+    QTest::newRow("media=A5 landscape=yes") << "media=A5 landscape=yes"
+                                            << "Printable area is X =4728 Y =3198";
+}
+
+void TestPapersCups::usersOptions() {
+    QFETCH(QString, options);
+    QFETCH(QString, area);
+    if (!vendor_)
+        QSKIP("the HP LaserJet 4250 description is not installed");
+    TestHome home;
+    QVERIFY(QDir(home.path()).mkdir(".cups"));
+    QFile lpoptions(home.path() + "/.cups/lpoptions");
+    QVERIFY(lpoptions.open(QIODevice::WriteOnly));
+    lpoptions.write(QString("Dest %1 %2\n").arg(vendorQueue, options).toUtf8());
+    lpoptions.close();
+    const Run run = sheet(home.path(), {"--printer", vendorQueue});
+    QVERIFY2(run.status == 0, qPrintable(run.err));
+    QCOMPARE(logLine(home, 2), area);
+    // The page is drawn turned already: the job asks for it upright.
+    QCOMPARE(jobAttribute(requestIdOf(run), "orientation-requested"), "portrait");
+    QCOMPARE(jobAttribute(requestIdOf(run), "landscape"), "false");
 }
 
 QTEST_GUILESS_MAIN(TestPapersCups)

@@ -240,11 +240,20 @@ std::pair<int, int> ippResolution(cups_dest_t* dest, cups_dinfo_t* info) {
     return {across, down};
 }
 
-// The orientation that the user chose, or else the queue's default
-// (orientation-requested-default: 4 and 5 are the two landscapes).
+// The orientation that the user chose, or else the one that the user's lpoptions or the
+// queue's defaults give, as lp and the filters read them: landscape (lp's -o landscape,
+// true unless it says no, off or false) before orientation-requested (4 and 5 are the
+// two landscapes).
 TPrinterOrientation orientationFor(const PrinterSettings& settings, cups_dest_t* dest) {
     if (settings.orientation)
         return *settings.orientation;
+    if (const char* landscape = cupsGetOption("landscape", dest->num_options, dest->options)) {
+        const QString value = QString::fromUtf8(landscape);
+        const bool no = value.compare("no", Qt::CaseInsensitive) == 0 ||
+                        value.compare("off", Qt::CaseInsensitive) == 0 ||
+                        value.compare("false", Qt::CaseInsensitive) == 0;
+        return no ? poPortrait : poLandscape;
+    }
     const char* requested =
         cupsGetOption("orientation-requested", dest->num_options, dest->options);
     const std::string value = requested ? requested : "";
