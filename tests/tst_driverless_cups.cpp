@@ -190,8 +190,10 @@ void TestDriverlessCups::printedFromTheWindow_data() {
     QTest::addColumn<QString>("down");
     // A5 less its margins at 600 dpi holds 1 x 2 cookies of 3 inches, the whole of A4
     // 2 x 3.
-    QTest::newRow("margins") << Driverless::WithMargins << "1" << "2";
-    QTest::newRow("borderless default") << Driverless::Borderless << "2" << "3";
+    QTest::newRow("margins") << Driverless::WithMargins << "1"
+                             << "2";
+    QTest::newRow("borderless default") << Driverless::Borderless << "2"
+                                        << "3";
 }
 
 void TestDriverlessCups::printedFromTheWindow() {

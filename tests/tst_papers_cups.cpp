@@ -121,25 +121,34 @@ void TestPapersCups::paperByAnyOfItsNames_data() {
     // A4 of 595.44 x 841.68 pt, Letter 612 x 792, less 18 and 14 pt margins.
     const QString a4 = "Printable area is X =4662 Y =6780";
     const QString letter = "Printable area is X =4800 Y =6366";
-    QTest::newRow("vendor, its own name") << false << "A4" << "A4" << a4;
-    QTest::newRow("vendor, short") << false << "a4" << "A4" << a4;
-    QTest::newRow("vendor, PWG") << false << "iso_a4_210x297mm" << "A4" << a4;
-    QTest::newRow("vendor, legacy IPP") << false << "iso-a4" << "A4" << a4;
-    QTest::newRow("vendor, Letter by PWG") << false << "na_letter_8.5x11in" << "Letter" << letter;
-    QTest::newRow("vendor, Letter by IPP") << false << "na-letter" << "Letter" << letter;
+    QTest::newRow("vendor, its own name") << false << "A4"
+                                          << "A4" << a4;
+    QTest::newRow("vendor, short") << false << "a4"
+                                   << "A4" << a4;
+    QTest::newRow("vendor, PWG") << false << "iso_a4_210x297mm"
+                                 << "A4" << a4;
+    QTest::newRow("vendor, legacy IPP") << false << "iso-a4"
+                                        << "A4" << a4;
+    QTest::newRow("vendor, Letter by PWG") << false << "na_letter_8.5x11in"
+                                           << "Letter" << letter;
+    QTest::newRow("vendor, Letter by IPP") << false << "na-letter"
+                                           << "Letter" << letter;
     // The driverless printer's A4 has no margins and only its borderless entry.
     const QString borderless = "Printable area is X =4960 Y =7015";
     const QString a5 = "Printable area is X =3307 Y =4566";
-    QTest::newRow("driverless, its own name") << true << "A4.Borderless" << "A4.Borderless"
-                                              << borderless;
-    QTest::newRow("driverless, the name without its variant")
-        << true << "A4" << "A4.Borderless" << borderless;
-    QTest::newRow("driverless, short") << true << "a4" << "A4.Borderless" << borderless;
-    QTest::newRow("driverless, PWG") << true << "iso_a4_210x297mm" << "A4.Borderless"
-                                     << borderless;
-    QTest::newRow("driverless, A5 by PWG") << true << "iso_a5_148x210mm" << "A5" << a5;
-    QTest::newRow("driverless, Letter by IPP")
-        << true << "na-letter" << "Letter" << "Printable area is X =4911 Y =6205";
+    QTest::newRow("driverless, its own name") << true << "A4.Borderless"
+                                              << "A4.Borderless" << borderless;
+    QTest::newRow("driverless, the name without its variant") << true << "A4"
+                                                              << "A4.Borderless" << borderless;
+    QTest::newRow("driverless, short") << true << "a4"
+                                       << "A4.Borderless" << borderless;
+    QTest::newRow("driverless, PWG") << true << "iso_a4_210x297mm"
+                                     << "A4.Borderless" << borderless;
+    QTest::newRow("driverless, A5 by PWG") << true << "iso_a5_148x210mm"
+                                           << "A5" << a5;
+    QTest::newRow("driverless, Letter by IPP") << true << "na-letter"
+                                               << "Letter"
+                                               << "Printable area is X =4911 Y =6205";
 }
 
 void TestPapersCups::paperByAnyOfItsNames() {
@@ -172,11 +181,12 @@ void TestPapersCups::customSizeWithinThePrintersRange_data() {
     QTest::newRow("within") << "Custom.4x6in" << 0 << "Printable area is X =2100 Y =3366";
     QTest::newRow("its largest") << "Custom.8.5x14in" << 0 << "Printable area is X =4800 Y =8166";
     const QString range = "this printer takes custom sizes from %1 x %2 to %3 x %4 %5\n";
-    QTest::newRow("too large")
-        << "Custom.10x15in" << 2
-        << "--paper Custom.10x15in: " + range.arg("0.25", "4", "8.5", "14", "in");
+    QTest::newRow("too large") << "Custom.10x15in" << 2
+                               << "--paper Custom.10x15in: " +
+                                      range.arg("0.25", "4", "8.5", "14", "in");
     QTest::newRow("too short") << "Custom.2x2in" << 2
-                               << "--paper Custom.2x2in: " + range.arg("0.25", "4", "8.5", "14", "in");
+                               << "--paper Custom.2x2in: " +
+                                      range.arg("0.25", "4", "8.5", "14", "in");
     QTest::newRow("in millimetres")
         << "Custom.100x400mm" << 2
         << "--paper Custom.100x400mm: " + range.arg("6.35", "101.6", "215.9", "355.6", "mm");

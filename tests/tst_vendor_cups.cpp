@@ -94,19 +94,22 @@ void TestVendorCups::printedTrueToTheDescription_data() {
     const QString openprinting = "openprinting-ppds:0/ppd/openprinting/";
     const QString epson = "gutenprint.5.3://escp2-r200/expert";
     // Paper dimensions of 595.44 x 841.68 pt, the imageable area off whole points.
-    QTest::newRow("HP LaserJet 4250, A4") << hp + "hp-laserjet_4250-pcl3.ppd"
-                                          << "A4" << QStringList{} << false << 600 << 600 << QString();
+    QTest::newRow("HP LaserJet 4250, A4")
+        << hp + "hp-laserjet_4250-pcl3.ppd"
+        << "A4" << QStringList{} << false << 600 << 600 << QString();
     QTest::newRow("HP LaserJet 4250, A5, draft")
         << hp + "hp-laserjet_4250-pcl3.ppd"
         << "A5" << QStringList{"OutputMode=Draft"} << false << 300 << 300 << QString();
-    QTest::newRow("HP Deskjet 1220c, A4") << hp + "hp-deskjet_1220c.ppd"
-                                          << "A4" << QStringList{} << false << 300 << 300 << QString();
+    QTest::newRow("HP Deskjet 1220c, A4")
+        << hp + "hp-deskjet_1220c.ppd"
+        << "A4" << QStringList{} << false << 300 << 300 << QString();
     // "12.0 12.24 583.08 829.92": 4759 x 6814 dots exactly, one less from libcups's floats.
     QTest::newRow("Brother, A4") << openprinting + "Brother/BR2600CN_GPL.ppd"
                                  << "A4" << QStringList{} << false << 600 << 600 << QString();
     QTest::newRow("Samsung, A5, landscape by default")
         << openprinting + "Samsung/PS/Samsung_C140x_Series.ppd"
-        << "A5" << QStringList{"orientation-requested-default=4"} << true << 600 << 600 << QString();
+        << "A5" << QStringList{"orientation-requested-default=4"} << true << 600 << 600
+        << QString();
     QTest::newRow("Canon, A4") << openprinting + "Canon/cnadv400x1g.ppd"
                                << "A4" << QStringList{} << false << 600 << 600 << QString();
     QTest::newRow("Lexmark, A5 of 419.76 x 595.44 pt, 1200 dpi")
@@ -158,7 +161,8 @@ void TestVendorCups::printedTrueToTheDescription() {
     QVERIFY(print_service::AddPdfPrinter(queue, ppdPath));
     QStringList admin{"-p", queue};
     if (onlyVariants.isEmpty())
-        admin << "-o" << "PageSize=" + paper;
+        admin << "-o"
+              << "PageSize=" + paper;
     for (const QString& option : options)
         admin << "-o" << option;
     QVERIFY(print_service::Lpadmin(admin));

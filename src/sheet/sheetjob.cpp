@@ -96,8 +96,9 @@ void checkCustomSize(const std::string& wanted, const QString& unit,
                      const std::optional<CustomSizeRange>& range) {
     const std::optional<Paper> paper = PaperNamed(wanted);
     if (!paper)
-        throw UsageError("--paper " + wanted + ": not a size by its measures (for instance "
-                                               "Custom.8x10in or Custom.210x297mm)");
+        throw UsageError("--paper " + wanted +
+                         ": not a size by its measures (for instance "
+                         "Custom.8x10in or Custom.210x297mm)");
     if (!range)
         return;
     // The range's floats and the size's conversion to points may differ in their last digit.

@@ -73,8 +73,9 @@ QByteArray WithOnlyVariantsOf(const QByteArray& ppd, const QString& paper) {
             QString(R"(^\*%1 %2[/:][^\n]*\n)").arg(keyword, QRegularExpression::escape(paper)),
             QRegularExpression::MultilineOption));
     return text
-        .replace(QRegularExpression(R"(^\*Default(PageSize|PageRegion|ImageableArea|PaperDimension):.*$)",
-                                    QRegularExpression::MultilineOption),
+        .replace(QRegularExpression(
+                     R"(^\*Default(PageSize|PageRegion|ImageableArea|PaperDimension):.*$)",
+                     QRegularExpression::MultilineOption),
                  "*Default\\1: " + paper)
         .toLatin1();
 }

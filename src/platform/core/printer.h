@@ -125,7 +125,6 @@ private:
     bool jobUnderWay_ = false;
 };
 
-
 // The program-wide printer, made on first use over the backend that each program's
 // main chooses with SetPrintBackendMaker; without one, Printer() throws.
 TPrinter& Printer();
