@@ -102,7 +102,6 @@ void TestFiltersCups::addColumns() {
     QTest::addColumn<QString>("corner");
     QTest::addColumn<QString>("queue");
     QTest::addColumn<QStringList>("defaults"); // the queue's own, for every job
-
 }
 
 void TestFiltersCups::sheetAsThePrinterGetsIt_data() {
@@ -156,21 +155,18 @@ void TestFiltersCups::sheetWhateverTheQueueSets_data() {
     const QString oki = openprinting + "Oki/OK5700_a.ppd";               // Plus90
     const QString lexmark = openprinting + "Lexmark/Lexmark_E460dw.ppd"; // Minus90
     const QString uneven = "8.5 36 406 583";
-    const QStringList moving{"number-up-default=2",
-                             "number-up-default=4",
-                             "number-up-default=6",
-                             "page-border-default=double-thick",
-                             "mirror-default=true",
-                             "page-set-default=even",
-                             "page-ranges-default=2",
-                             "booklet-default=on",
+    const QStringList moving{"number-up-default=2",   "number-up-default=4",
+                             "number-up-default=6",   "page-border-default=double-thick",
+                             "mirror-default=true",   "page-set-default=even",
+                             "page-ranges-default=2", "booklet-default=on",
                              "landscape-default=true"};
     for (const QString& option : moving)
         QTest::newRow(qPrintable("OKI C5700, A5, " + option))
             << oki << "A5" << uneven << "" << false << "top left"
             << "Filtered" << QStringList{option};
     // A landscape page reaches the filters as wide as it is: they turn it onto the sheet.
-    for (const QString& option : {QString("number-up-default=2"), QString("pdfAutoRotate-default=false")})
+    for (const QString& option :
+         {QString("number-up-default=2"), QString("pdfAutoRotate-default=false")})
         QTest::newRow(qPrintable("Lexmark E460dw, A5, landscape, " + option))
             << lexmark << "A5" << uneven << "" << true << "top right"
             << "Filtered" << QStringList{option};
@@ -182,9 +178,11 @@ void TestFiltersCups::sheetWhateverTheQueueSets_data() {
         << "print-scaling-default=fit"
         << "orientation-requested-default=5";
     QTest::newRow("OKI C5700, A5, all of them at once")
-        << oki << "A5" << uneven << "" << false << "top left" << "Filtered" << all;
+        << oki << "A5" << uneven << "" << false << "top left"
+        << "Filtered" << all;
     QTest::newRow("Lexmark E460dw, A5, landscape, all of them at once")
-        << lexmark << "A5" << uneven << "" << true << "top right" << "Filtered" << all;
+        << lexmark << "A5" << uneven << "" << true << "top right"
+        << "Filtered" << all;
 }
 
 void TestFiltersCups::sheetAsThePrinterGetsIt() {
