@@ -141,9 +141,11 @@ QList<QCommandLineOption> addOptions(QCommandLineParser& parser) {
          "needed for -, standard output).",
          "kind"},
         {"paper",
-         "The paper: for printing one of the printer's own (default: its default); for "
-         "--output a4, letter or any paper of the print system's media table, also by its "
-         "measures, Custom.8x10in (default: the system's, else the locale's).",
+         "The paper: for printing one of the printer's own, by any of its names (a4, "
+         "iso_a4_210x297mm) or by its measures within the printer's range (default: its "
+         "default); for --output a4, letter or any paper of the print system's media "
+         "table, also by its measures, Custom.8x10in (default: the system's, else the "
+         "locale's).",
          "size"},
         {"landscape", "Turn the sheet a quarter, to landscape (default: the printer's own "
                       "orientation; portrait for --output)."},

@@ -9,13 +9,13 @@ namespace {
 
 // The paper that the page was measured for and the copies chosen in the printer setup
 // dialog. The page is already turned to its orientation and drawn at its true size from
-// the printable corner, so every default of the queue that would move it is set back
-// here: a queue's own orientation must not turn it again (the filters read landscape
+// the printable corner, so every default of the queue that would move its ink is set
+// back: the queue's orientation must not turn it again (the filters read landscape
 // before orientation-requested), nor its scaling shrink it (fit-to-page is what older
-// filters read), nor its number-up or booklet put it on part of a sheet, its border add
-// ink in the margins, its mirror turn it over, its page set or ranges drop it, nor a
-// page kept upright stay untouched on a sheet the other way round. The queue's copies,
-// sides, colour and quality stay its own.
+// filters read), its number-up or booklet put it on part of a sheet, its border add ink
+// in the margins, its mirror turn it over or its page set or ranges drop it; and a
+// landscape page is to be turned onto the sheet even where the queue says not to turn
+// pages (pdfAutoRotate). Sides, colour and quality stay the queue's.
 std::vector<std::pair<std::string, std::string>> jobOptions(const DeviceContext& dc) {
     constexpr char portrait[] = "3";
     std::vector<std::pair<std::string, std::string>> options;
