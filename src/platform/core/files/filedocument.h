@@ -3,9 +3,11 @@
 #include "platform/core/printbackend.h"
 
 #include <QByteArray>
-#include <QFileDevice>
+#include <QIODevice>
 #include <memory>
 #include <string>
+
+class FolderEntry;
 
 // The file name that stands for standard output.
 inline constexpr char standardOutput[] = "-";
@@ -16,6 +18,9 @@ inline constexpr char standardOutput[] = "-";
 // file as it was, and no part of the new one. Standard output takes it as it comes.
 class FileDocument : public PrintDocument {
 public:
+    ~FileDocument() override;
+    FileDocument(const FileDocument&) = delete;
+    FileDocument& operator=(const FileDocument&) = delete;
     void Abandon() override;
 
 protected:
@@ -29,5 +34,10 @@ protected:
     void Close();
 
 private:
-    std::unique_ptr<QFileDevice> file_;
+    const std::string path_;
+    std::unique_ptr<QIODevice> file_;
+    // Where the new file is to take the old one's place: the folder, and the new file's
+    // name there once it has one.
+    std::unique_ptr<FolderEntry> entry_;
+    std::string temporary_;
 };
