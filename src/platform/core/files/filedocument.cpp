@@ -24,7 +24,9 @@ constexpr int temporaryNameTries = 100;
 // reader stops, or a device that does, fails the write instead of holding the program.
 class DescriptorDevice : public QIODevice {
 public:
-    explicit DescriptorDevice(int fd) : fd_(fd) { open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
+    explicit DescriptorDevice(int fd) : fd_(fd) {
+        open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    }
     ~DescriptorDevice() override {
         if (fd_ >= 0)
             ::close(fd_);
@@ -193,8 +195,8 @@ void FileDocument::Close() {
         throw EWriteError();
     }
     if ((temporary_.empty() && !nameUnnamed(device->Descriptor(), entry_->Folder(), temporary_)) ||
-        renameat(entry_->Folder(), temporary_.c_str(), entry_->Folder(),
-                 entry_->Name().c_str()) != 0) {
+        renameat(entry_->Folder(), temporary_.c_str(), entry_->Folder(), entry_->Name().c_str()) !=
+            0) {
         // A sticky folder refuses to have another user's entry replaced.
         const int reason = errno;
         Abandon();
