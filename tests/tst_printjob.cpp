@@ -70,6 +70,7 @@ private slots:
     void printerCannotBeOpened();
     void logKeepsItsPermissions_data();
     void logKeepsItsPermissions();
+    void logTakesNoOtherUsersPermissions();
     void logRewrittenInPlaceWhereNoNewFileFits();
     void leftoverTemporariesAreRemoved();
     void writersSavingAtOnce();
@@ -304,6 +305,24 @@ void TestPrintJob::logKeepsItsPermissions() {
     QCOMPARE(failureOf({}), QString());
     QVERIFY(home_->readLog().endsWith("Printing done.\r\n"));
     QCOMPARE(modeOf(home_->logPath()), mode_t(mode));
+}
+
+// A log that another user planted, with every permission bit set, leaves none of them
+// to the new one: it gets a new file's.
+void TestPrintJob::logTakesNoOtherUsersPermissions() {
+    if (geteuid() != 0)
+        QSKIP("a file of another user's can only be made by root");
+    home_->writeLog(previousLog);
+    constexpr uid_t other = 64100;
+    QVERIFY(chown(home_->logPath().toLocal8Bit(), other, other) == 0);
+    QVERIFY(chmod(home_->logPath().toLocal8Bit(), 06777) == 0);
+    QCOMPARE(failureOf({}), QString());
+    QVERIFY(home_->readLog().endsWith("Printing done.\r\n"));
+    const mode_t mask = umask(0);
+    umask(mask);
+    QCOMPARE(modeOf(home_->logPath()), mode_t(0666 & ~mask));
+    struct stat st {};
+    QVERIFY(stat(home_->logPath().toLocal8Bit(), &st) == 0 && st.st_uid == geteuid());
 }
 
 void TestPrintJob::logRewrittenInPlaceWhereNoNewFileFits() {

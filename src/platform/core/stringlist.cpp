@@ -138,11 +138,14 @@ void TStringList::SaveToFile(const std::string& path) const {
 
     removeLeftovers(path);
     struct stat old {};
-    const bool keepMode = lstat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    const bool oldLog = lstat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    // The earlier log's permissions where it is the user's own: never bits of a file that
+    // another user planted in a folder they may write (a set-id 6777, say).
+    const bool keepMode = oldLog && old.st_uid == geteuid();
     std::string temporary;
     const int fd = createTemporary(path, temporary);
     if (fd < 0) {
-        if (!keepMode)
+        if (!oldLog)
             throw EFCreateError(path);
         writeInPlace(path, bytes);
         return;
