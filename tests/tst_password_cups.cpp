@@ -18,13 +18,16 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <csignal>
 #include <cstring>
 #include <cups/cups.h>
+#include <sys/prctl.h>
 
 namespace {
 
 constexpr char account[] = "lanternfold-auth";
 constexpr char rightPassword[] = "Cookie-Pass-1";
+constexpr int crashAfterMs = 50;
 
 QString folder() {
     return qEnvironmentVariable("LANTERNFOLD_PRINT_SERVICE") + "/auth";
@@ -76,6 +79,7 @@ public:
     int asked = 0;
     QString userShown; // in the first dialog
     bool hidden = true;
+    bool dumpable = false; // whether a core could be dumped while any was asked
 
 protected:
     void timerEvent(QTimerEvent*) override {
@@ -83,6 +87,7 @@ protected:
         if (!dialog)
             return;
         ++asked;
+        dumpable = dumpable || prctl(PR_GET_DUMPABLE) != 0;
         auto* user = dialog->findChild<QLineEdit*>("user");
         auto* password = dialog->findChild<QLineEdit*>("password");
         if (asked == 1)
@@ -208,6 +213,7 @@ private slots:
     void windowAsksInADialog_data();
     void windowAsksInADialog();
     void sheetCommandAsksOnItsTerminal();
+    void crashRightAfterThePasswordLeavesNoCopy();
     void sheetCommandWithoutATerminal();
     void noPasswordLeftInMemory_data();
     void noPasswordLeftInMemory();
@@ -262,6 +268,10 @@ void TestPasswordCups::windowAsksInADialog() {
     QCOMPARE(dialogs.asked, asked);
     QCOMPARE(dialogs.userShown, QString::fromUtf8(cupsUser()));
     QVERIFY(dialogs.hidden);
+    // No core holds the password while it is typed and used; once the job is done, a
+    // crash is dumped again.
+    QVERIFY(!dialogs.dumpable);
+    QCOMPARE(prctl(PR_GET_DUMPABLE), 1);
     const int expected = message.isEmpty() ? 1 : 0;
     QTRY_COMPARE_WITH_TIMEOUT(activeJobs(), 0, 15000);
     QTRY_COMPARE_WITH_TIMEOUT(pages(), pagesBefore + expected, 15000);
@@ -295,6 +305,48 @@ void TestPasswordCups::sheetCommandAsksOnItsTerminal() {
     // The PDF appears while the printer's backend still writes it: done once the job is.
     QTRY_COMPARE_WITH_TIMEOUT(activeJobs(), 0, 15000);
     QTRY_COMPARE_WITH_TIMEOUT(pages(), pagesBefore + 1, 15000);
+}
+
+// The sheet command killed by a crash the moment after its password is typed, with cores
+// unlimited: no core holds the password (none is written while it lives).
+void TestPasswordCups::crashRightAfterThePasswordLeavesNoCopy() {
+    const QTemporaryDir cores;
+    QProcess terminal;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("CUPS_SERVER", server());
+    env.insert("CUPS_USER", account);
+    terminal.setProcessEnvironment(env);
+    terminal.setWorkingDirectory(cores.path());
+    const QString sheet = QCoreApplication::applicationDirPath() + "/../lanternfold-sheet";
+    terminal.start(
+        "script",
+        {"-qec", "sh -c 'ulimit -c unlimited; echo pid $$; exec " + sheet + "'", "/dev/null"});
+    QByteArray seen;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (seen += terminal.readAllStandardOutput()).contains("Password for lanternfold-auth on "),
+        30000);
+    const pid_t pid =
+        QRegularExpression(R"(pid (\d+))").match(QString::fromUtf8(seen)).captured(1).toInt();
+    QVERIFY(pid > 0);
+    terminal.write(QByteArray(rightPassword) + "\n");
+    QVERIFY(terminal.waitForBytesWritten(5000));
+    // While libcups sends it: the moment a core held it before.
+    QTest::qWait(crashAfterMs);
+    kill(pid, SIGSEGV);
+    QVERIFY(terminal.waitForFinished(60000));
+    qInfo() << "files beside the crash:" << QDir(cores.path()).entryList(QDir::Files);
+    for (const QString& name : QDir(cores.path()).entryList(QDir::Files)) {
+        const QStringList copies = passwordCopies(readCore(cores.filePath(name)));
+        QVERIFY2(copies.isEmpty(), qPrintable(name + ": " + copies.join("; ")));
+    }
+    // The crash left its job held at the service.
+    QProcess cancel;
+    QProcessEnvironment root = QProcessEnvironment::systemEnvironment();
+    root.insert("CUPS_SERVER", folder() + "/cups.sock");
+    cancel.setProcessEnvironment(root);
+    cancel.start("cancel", {"-a", "-x"});
+    QVERIFY(cancel.waitForFinished(30000) && cancel.exitCode() == 0);
+    QTRY_COMPARE_WITH_TIMEOUT(activeJobs(), 0, 15000);
 }
 
 // Started from a desktop menu there is no terminal: one clear line, no page.

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <malloc.h>
+#include <sys/prctl.h>
 
 void Secret::Assign(std::string_view text) {
     Wipe();
@@ -13,6 +14,15 @@ void Secret::Wipe() {
     text_.resize(text_.capacity());
     explicit_bzero(text_.data(), text_.size());
     text_.clear();
+}
+
+Undumpable::Undumpable() : before_(prctl(PR_GET_DUMPABLE)) {
+    prctl(PR_SET_DUMPABLE, 0);
+}
+
+Undumpable::~Undumpable() {
+    if (before_ > 0)
+        prctl(PR_SET_DUMPABLE, before_);
 }
 
 void WipeFreedMemory() {

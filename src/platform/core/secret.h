@@ -22,6 +22,20 @@ private:
     std::string text_;
 };
 
+// While one lives, the process leaves no core dump and no other process of the user's
+// may read its memory (PR_SET_DUMPABLE, as ssh-agent does): a password held then, and the
+// copies of it that libraries make, stay in the process alone.
+class Undumpable {
+public:
+    Undumpable();
+    ~Undumpable();
+    Undumpable(const Undumpable&) = delete;
+    Undumpable& operator=(const Undumpable&) = delete;
+
+private:
+    int before_;
+};
+
 // Has the C library wipe every block of memory as it is freed, for the copies of a
 // password that libcups and Qt make and free without wiping them (the connection's
 // "user:password", the terminal prompt's buffer, the line edit's text). Called first

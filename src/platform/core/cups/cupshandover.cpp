@@ -213,6 +213,8 @@ void CupsHandOver::answerQuestion() {
         prompt = question_.prompt;
         user = question_.user;
     }
+    if (!undumpable_)
+        undumpable_.emplace();
     Secret password;
     const bool given = passwordPrompt()(prompt, user, password);
     std::lock_guard<std::mutex> lock(questionLock_);

@@ -8,6 +8,7 @@
 #include <cups/ipp.h>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -94,6 +95,8 @@ private:
     };
     std::mutex questionLock_;
     std::condition_variable questionChanged_;
+    // From the first question until the hand-over is gone, its password wiped with it.
+    std::optional<Undumpable> undumpable_;
     Question question_;
     friend class ActiveConnection;
 };
