@@ -310,6 +310,16 @@ void TestPasswordCups::sheetCommandAsksOnItsTerminal() {
 // The sheet command killed by a crash the moment after its password is typed, with cores
 // unlimited: no core holds the password (none is written while it lives).
 void TestPasswordCups::crashRightAfterThePasswordLeavesNoCopy() {
+    // The crash leaves its job held at the service.
+    const auto cancelLeftJob = qScopeGuard([] {
+        QProcess cancel;
+        QProcessEnvironment root = QProcessEnvironment::systemEnvironment();
+        root.insert("CUPS_SERVER", folder() + "/cups.sock");
+        cancel.setProcessEnvironment(root);
+        cancel.start("cancel", {"-a", "-x"});
+        cancel.waitForFinished(30000);
+        QTRY_COMPARE_WITH_TIMEOUT(activeJobs(), 0, 15000);
+    });
     const QTemporaryDir cores;
     QProcess terminal;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -334,19 +344,10 @@ void TestPasswordCups::crashRightAfterThePasswordLeavesNoCopy() {
     QTest::qWait(crashAfterMs);
     kill(pid, SIGSEGV);
     QVERIFY(terminal.waitForFinished(60000));
-    qInfo() << "files beside the crash:" << QDir(cores.path()).entryList(QDir::Files);
     for (const QString& name : QDir(cores.path()).entryList(QDir::Files)) {
         const QStringList copies = passwordCopies(readCore(cores.filePath(name)));
         QVERIFY2(copies.isEmpty(), qPrintable(name + ": " + copies.join("; ")));
     }
-    // The crash left its job held at the service.
-    QProcess cancel;
-    QProcessEnvironment root = QProcessEnvironment::systemEnvironment();
-    root.insert("CUPS_SERVER", folder() + "/cups.sock");
-    cancel.setProcessEnvironment(root);
-    cancel.start("cancel", {"-a", "-x"});
-    QVERIFY(cancel.waitForFinished(30000) && cancel.exitCode() == 0);
-    QTRY_COMPARE_WITH_TIMEOUT(activeJobs(), 0, 15000);
 }
 
 // Started from a desktop menu there is no terminal: one clear line, no page.

@@ -162,6 +162,8 @@ void CupsHandOver::SetStepHook(std::function<void(Step)> hook) {
 CupsHandOver::CupsHandOver(HandOverOrder order) : order_(std::move(order)) {}
 
 int CupsHandOver::Run(const std::function<bool()>& keepGoing) {
+    // A password may be asked for at any step, by libcups on the terminal too.
+    undumpable_.emplace();
     Beside([&] {
         if (!aborted_ && (SignalArrived() || !keepGoing()))
             abort();
@@ -213,8 +215,6 @@ void CupsHandOver::answerQuestion() {
         prompt = question_.prompt;
         user = question_.user;
     }
-    if (!undumpable_)
-        undumpable_.emplace();
     Secret password;
     const bool given = passwordPrompt()(prompt, user, password);
     std::lock_guard<std::mutex> lock(questionLock_);

@@ -95,7 +95,7 @@ private:
     };
     std::mutex questionLock_;
     std::condition_variable questionChanged_;
-    // From the first question until the hand-over is gone, its password wiped with it.
+    // While the hand-over runs and until it is gone, its password wiped with it.
     std::optional<Undumpable> undumpable_;
     Question question_;
     friend class ActiveConnection;
