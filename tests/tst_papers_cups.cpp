@@ -74,6 +74,7 @@ private slots:
     void paperByAnyOfItsNames();
     void customSizeWithinThePrintersRange_data();
     void customSizeWithinThePrintersRange();
+    void noPapersToList();
     void usersOptions_data();
     void usersOptions();
 
@@ -214,6 +215,17 @@ void TestPapersCups::customSizeWithinThePrintersRange() {
     }
     QCOMPARE(logLine(home, 2), said);
     QCOMPARE(jobAttribute(requestIdOf(run), "PageSize"), size);
+}
+
+// A raw queue has no description and no media of its own: --list-papers says so.
+void TestPapersCups::noPapersToList() {
+    QVERIFY(print_service::Lpadmin({"-p", "Raw", "-v", "file:/dev/null", "-E"}));
+    TestHome home;
+    const Run run = sheet(home.path(), {"--list-papers", "--printer", "Raw"});
+    print_service::Lpadmin({"-x", "Raw"});
+    QCOMPARE(run.status, 1);
+    QCOMPARE(run.out, QString());
+    QCOMPARE(run.err, "lanternfold-sheet: The printer Raw names no papers to choose from.\n");
 }
 
 // What the user's ~/.cups/lpoptions sets for the queue, as lp reads it: its paper, and

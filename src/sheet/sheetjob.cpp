@@ -170,6 +170,9 @@ std::vector<std::string> PaperList(const std::string& name) {
     if (!name.empty())
         selectPrinter(printer, name);
     std::vector<std::string> papers = printer.Papers().names;
+    if (papers.empty())
+        throw Exception("The printer " + TerminalText(printer.CurrentName()) +
+                        " names no papers to choose from");
     for (std::string& paper : papers)
         paper = TerminalText(paper);
     return papers;
