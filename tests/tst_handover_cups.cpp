@@ -16,6 +16,7 @@
 #include <QtTest>
 #include <atomic>
 #include <csignal>
+#include <cups/cups.h>
 #include <cups/ipp.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -38,6 +39,18 @@ void clearPages() {
     print_service::WaitForPdfs(0);
     for (const QString& pdf : print_service::WaitForPdfs(0, 0))
         QFile::remove(pdf);
+}
+
+// The queue's jobs that are held, as the scheduler with the PDF printer says.
+int heldJobs(const QString& queue) {
+    cups_job_t* jobs = nullptr;
+    const int count =
+        cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, qPrintable(queue), 0, CUPS_WHICHJOBS_ACTIVE);
+    int held = 0;
+    for (int i = 0; i < count; ++i)
+        held += jobs[i].state == IPP_JSTATE_HELD ? 1 : 0;
+    cupsFreeJobs(count, jobs);
+    return held;
 }
 
 int pagesOnceIdle() {
@@ -130,18 +143,26 @@ void TestHandOverCups::lostAnswer_data() {
     QTest::addColumn<int>("step");
     QTest::addColumn<int>("afterMs");
     QTest::addColumn<bool>("forget"); // the restarted scheduler has lost its jobs
+    // Another client holds jobs made right after the restart, numbered as ours was.
+    QTest::addColumn<bool>("others");
     using Step = CupsHandOver::Step;
-    QTest::newRow("once the job exists") << int(Step::JobCreated) << 0 << false;
-    QTest::newRow("once the document started") << int(Step::DocumentStarted) << 0 << false;
-    QTest::newRow("at the last byte") << int(Step::DataSent) << 0 << false;
-    QTest::newRow("5 ms after the last byte") << int(Step::DataSent) << 5 << false;
-    QTest::newRow("20 ms after the last byte") << int(Step::DataSent) << 20 << false;
-    QTest::newRow("50 ms after the last byte") << int(Step::DataSent) << 50 << false;
-    QTest::newRow("300 ms after the last byte") << int(Step::DataSent) << 300 << false;
-    QTest::newRow("once the job exists, forgotten") << int(Step::JobCreated) << 0 << true;
-    QTest::newRow("at the last byte, forgotten") << int(Step::DataSent) << 0 << true;
-    QTest::newRow("20 ms after the last byte, forgotten") << int(Step::DataSent) << 20 << true;
-    QTest::newRow("50 ms after the last byte, forgotten") << int(Step::DataSent) << 50 << true;
+    QTest::newRow("once the job exists") << int(Step::JobCreated) << 0 << false << false;
+    QTest::newRow("once the document started") << int(Step::DocumentStarted) << 0 << false << false;
+    QTest::newRow("at the last byte") << int(Step::DataSent) << 0 << false << false;
+    QTest::newRow("5 ms after the last byte") << int(Step::DataSent) << 5 << false << false;
+    QTest::newRow("20 ms after the last byte") << int(Step::DataSent) << 20 << false << false;
+    QTest::newRow("50 ms after the last byte") << int(Step::DataSent) << 50 << false << false;
+    QTest::newRow("300 ms after the last byte") << int(Step::DataSent) << 300 << false << false;
+    QTest::newRow("once the job exists, forgotten") << int(Step::JobCreated) << 0 << true << false;
+    QTest::newRow("at the last byte, forgotten") << int(Step::DataSent) << 0 << true << false;
+    QTest::newRow("20 ms after the last byte, forgotten")
+        << int(Step::DataSent) << 20 << true << false;
+    QTest::newRow("50 ms after the last byte, forgotten")
+        << int(Step::DataSent) << 50 << true << false;
+    QTest::newRow("once the job exists, forgotten, its number another's")
+        << int(Step::JobCreated) << 0 << true << true;
+    QTest::newRow("at the last byte, forgotten, its number another's")
+        << int(Step::DataSent) << 0 << true << true;
 }
 
 // The scheduler killed at one point of the hand-over and started again while the job
@@ -153,16 +174,31 @@ void TestHandOverCups::lostAnswer() {
     QFETCH(int, step);
     QFETCH(int, afterMs);
     QFETCH(bool, forget);
+    QFETCH(bool, others);
     clearPages();
     job_->Home().writeLog(previousLog);
     std::atomic<bool> killed{false};
+    std::atomic<bool> restarted{false};
+    constexpr int othersJobs = 3;
+    const QString othersQueue = "Others";
+    // Another client's held jobs, made before the hand-over asks again: numbered by the
+    // forgetful service as ours was (its numbers run over all its queues).
+    const auto othersTakeTheNumbers = [&] {
+        restarted = print_service::Restart(forget);
+        print_service::Lpadmin({"-p", othersQueue, "-v", "file:/dev/null", "-E"});
+        for (int i = 0; i < othersJobs; ++i)
+            QProcess::execute("lp", {"-d", othersQueue, "-H", "indefinite", "-t",
+                                     "another client's", "/etc/hostname"});
+    };
     job_->Seams().UseStepHook([&](CupsHandOver::Step reached) {
         if (int(reached) != step)
             return;
         std::this_thread::sleep_for(std::chrono::milliseconds(afterMs));
-        killed = print_service::Kill();
+        const bool down = print_service::Kill();
+        if (others && down)
+            othersTakeTheNumbers();
+        killed = down;
     });
-    bool restarted = false;
     Printer().SetOnAbortCheck([&] {
         if (killed && !restarted)
             restarted = print_service::Restart(forget);
@@ -172,6 +208,13 @@ void TestHandOverCups::lostAnswer() {
     job_->Seams().UseStepHook({});
     QVERIFY(killed);
     QVERIFY(restarted);
+    if (others) {
+        // Another client's jobs stay as it left them: held, neither released nor cancelled.
+        const int held = heldJobs(othersQueue);
+        print_service::CancelJobs(othersQueue);
+        print_service::Lpadmin({"-x", othersQueue});
+        QCOMPARE(held, othersJobs);
+    }
     const int pages = pagesOnceIdle();
     const QString unsettled = "The print service restarted and no longer knows the job: check "
                               "the printer before printing again";

@@ -32,10 +32,19 @@ void reached(CupsHandOver::Step step) {
         stepHook()(step);
 }
 
+// A job that the program made: its queue, its number there, and the identity that the
+// service gave it, which no other job shares (a restarted service may give the number
+// to another client's job).
+struct JobRef {
+    std::string queue;
+    int id = 0;
+    std::string uuid;
+};
+
 // Jobs left behind while the service did not answer, cancelled once it does.
 struct AbandonedJobs {
     std::mutex lock;
-    std::vector<std::pair<std::string, int>> jobs;
+    std::vector<JobRef> jobs;
 };
 
 AbandonedJobs& abandoned() {
@@ -43,9 +52,9 @@ AbandonedJobs& abandoned() {
     return list;
 }
 
-void abandon(const std::string& queue, int job) {
+void abandon(const JobRef& job) {
     std::lock_guard<std::mutex> lock(abandoned().lock);
-    abandoned().jobs.emplace_back(queue, job);
+    abandoned().jobs.push_back(job);
 }
 
 // libcups overwrites its last error with every request: read it before any clean-up.
@@ -79,11 +88,38 @@ ipp_t* jobRequest(ipp_op_t operation, const std::string& queue) {
     return request;
 }
 
-// Cancels job; true once the service has answered, whatever it answered: a job it no
-// longer has needs nothing more. libcups's last status alone can be an earlier request's.
-bool cancelJob(http_t* http, const std::string& queue, int job) {
-    ipp_t* request = jobRequest(IPP_OP_CANCEL_JOB, queue);
-    ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", job);
+// The identity of the job under that number as the service answers; empty where the
+// service does not know the number or says nothing of it.
+enum class Ownership { Ours, NotOurs, NoAnswer };
+Ownership ownerOf(http_t* http, const JobRef& job) {
+    ipp_t* request = jobRequest(IPP_OP_GET_JOB_ATTRIBUTES, job.queue);
+    ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", job.id);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
+                 "job-uuid");
+    ipp_t* answer = cupsDoRequest(http, request, "/");
+    if (!answer)
+        return Ownership::NoAnswer;
+    // A job whose identity was never learnt is taken for ours, as the number says.
+    if (job.uuid.empty()) {
+        ippDelete(answer);
+        return Ownership::Ours;
+    }
+    ipp_attribute_t* uuid = ippFindAttribute(answer, "job-uuid", IPP_TAG_URI);
+    const char* text = uuid ? ippGetString(uuid, 0, nullptr) : nullptr;
+    const bool ours = answered() && text && text == job.uuid;
+    ippDelete(answer);
+    return ours ? Ownership::Ours : Ownership::NotOurs;
+}
+
+// Cancels job if it is still ours; true once the service has answered, whatever it
+// answered: a job it no longer has, or has given to another, needs nothing more.
+// libcups's last status alone can be an earlier request's.
+bool cancelJob(http_t* http, const JobRef& job) {
+    const Ownership owner = ownerOf(http, job);
+    if (owner != Ownership::Ours)
+        return owner == Ownership::NotOurs;
+    ipp_t* request = jobRequest(IPP_OP_CANCEL_JOB, job.queue);
+    ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", job.id);
     ipp_t* answer = cupsDoRequest(http, request, "/jobs/");
     const bool answered = answer != nullptr;
     ippDelete(answer);
@@ -93,15 +129,28 @@ bool cancelJob(http_t* http, const std::string& queue, int job) {
 void cancelAbandoned(CupsConnection& connection) {
     AbandonedJobs& list = abandoned();
     std::lock_guard<std::mutex> lock(list.lock);
-    while (!list.jobs.empty() &&
-           cancelJob(connection.Http(), list.jobs.back().first, list.jobs.back().second))
+    while (!list.jobs.empty() && cancelJob(connection.Http(), list.jobs.back()))
         list.jobs.pop_back();
     connection.ThrowIfTimedOut();
 }
 
+// Create-Job answers with the job's number alone: its identity is asked for at once, on
+// the same connection, before the service can have restarted. Empty where it says none.
+std::string uuidOf(const std::string& queue, int job) {
+    ipp_t* request = jobRequest(IPP_OP_GET_JOB_ATTRIBUTES, queue);
+    ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", job);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
+                 "job-uuid");
+    ipp_t* answer = cupsDoRequest(CupsConnection::Current(), request, "/");
+    ipp_attribute_t* found = answer ? ippFindAttribute(answer, "job-uuid", IPP_TAG_URI) : nullptr;
+    const std::string uuid = found && answered() ? ippGetString(found, 0, nullptr) : "";
+    ippDelete(answer);
+    return uuid;
+}
+
 // Create-Job asked of the scheduler itself, so that a refusal carries its own words;
-// 0 when it made no job.
-int createJob(const HandOverOrder& order) {
+// 0 when it made no job. The job's identity goes to uuid.
+int createJob(const HandOverOrder& order, std::string& uuid) {
     ipp_t* request = jobRequest(IPP_OP_CREATE_JOB, order.queue);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr,
                  order.title.c_str());
@@ -121,6 +170,8 @@ int createJob(const HandOverOrder& order) {
             job = ippGetInteger(id, 0);
     }
     ippDelete(response);
+    if (job != 0)
+        uuid = uuidOf(order.queue, job);
     return job;
 }
 
@@ -247,7 +298,7 @@ void CupsHandOver::work() {
 
 // The held job's number; throws when the service makes none.
 int CupsHandOver::create(CupsConnection& connection) {
-    const int job = createJob(order_);
+    const int job = createJob(order_, uuid_);
     if (job != 0) {
         reached(Step::JobCreated);
         return job;
@@ -303,7 +354,7 @@ void CupsHandOver::conclude(int job, const JobStatus& status, const Delivery& se
             cancel(job);
             aborted();
         }
-        abandon(order_.queue, job);
+        abandon({order_.queue, job, uuid_});
         throw EPrinter("The print service did not answer within " +
                        std::to_string(HandOverLimitSeconds()) + " seconds.");
     }
@@ -317,6 +368,14 @@ bool CupsHandOver::release(int job, CupsConnection* connection, std::string& why
     try {
         const ActiveConnection active(*this, *connection);
         http_t* http = connection->Http();
+        // libcups makes a broken connection anew on its own: the service may have
+        // restarted meanwhile and given the number to another client's job. Only ours
+        // is released.
+        if (const Ownership owner = ownerOf(http, {order_.queue, job, uuid_});
+            owner != Ownership::Ours) {
+            why = owner == Ownership::NotOurs ? "the job is not known" : LastErrorText();
+            return false;
+        }
         ipp_t* request = jobRequest(IPP_OP_RELEASE_JOB, order_.queue);
         ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", job);
         ipp_t* answer = cupsDoRequest(http, request, "/jobs/");
@@ -348,6 +407,11 @@ CupsHandOver::Delivery CupsHandOver::send(CupsConnection& connection, int job) {
     Delivery sent;
     http_t* http = connection.Http();
     const char* queue = order_.queue.c_str();
+    // The page goes only to our own job, not to one that a restarted service numbered so.
+    if (ownerOf(http, {order_.queue, job, uuid_}) != Ownership::Ours) {
+        sent.trouble = "the print service no longer knows the job";
+        return sent;
+    }
     if (cupsStartDocument(http, queue, job, order_.title.c_str(), CUPS_FORMAT_PDF, 1) !=
         HTTP_STATUS_CONTINUE) {
         sent.trouble = LastErrorText(http);
@@ -401,7 +465,7 @@ CupsHandOver::JobStatus CupsHandOver::stateOnceAnswered(int job, bool sentWhole)
             ipp_t* request = jobRequest(IPP_OP_GET_JOB_ATTRIBUTES, order_.queue);
             ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", job);
             static const char* const wanted[] = {"job-state", "job-state-reasons",
-                                                 "number-of-documents"};
+                                                 "number-of-documents", "job-uuid"};
             ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
                           int(std::size(wanted)), nullptr, wanted);
             ipp_t* response = cupsDoRequest(http, request, "/");
@@ -410,6 +474,14 @@ CupsHandOver::JobStatus CupsHandOver::stateOnceAnswered(int job, bool sentWhole)
                 return {JobState::NoAnswer, {}};
             }
             if (response && answered()) {
+                // Another client's job under our number: ours is forgotten.
+                ipp_attribute_t* uuid = ippFindAttribute(response, "job-uuid", IPP_TAG_URI);
+                const char* text = uuid ? ippGetString(uuid, 0, nullptr) : nullptr;
+                if (!uuid_.empty() && (!text || text != uuid_)) {
+                    ippDelete(response);
+                    return {sentWhole ? JobState::Forgotten : JobState::Gone,
+                            "the job is not known"};
+                }
                 JobStatus status = stateIn(response);
                 ippDelete(response);
                 return status;
@@ -454,12 +526,12 @@ CupsHandOver::JobStatus CupsHandOver::stateIn(ipp_t* response) {
 void CupsHandOver::cancel(int job) {
     try {
         CupsConnection cleanUp(cancelLimitSeconds);
-        if (cancelJob(cleanUp.Http(), order_.queue, job))
+        if (cancelJob(cleanUp.Http(), {order_.queue, job, uuid_}))
             return;
     } catch (const EOSError&) {
         // Not running: it is cancelled when the service is back.
     }
-    abandon(order_.queue, job);
+    abandon({order_.queue, job, uuid_});
 }
 
 int HandOverLimitSeconds() {

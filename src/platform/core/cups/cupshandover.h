@@ -84,6 +84,7 @@ private:
     std::mutex activeLock_;
     CupsConnection* active_ = nullptr;
     int job_ = 0;
+    std::string uuid_; // the job's identity at the service
     std::string unsettled_;
 
     // A password question from the hand-over's thread, answered on the calling thread.
