@@ -168,11 +168,16 @@ add-pdf)
     add_pdf "${1:-}" "${2:-}"
     ;;
 stop)
+    # Only the scheduler of this folder: a pid file is anybody's text, the process that
+    # it names is stopped only where its command line is that scheduler's.
     if [ -f "$dir/cupsd.pid" ]; then
         pid=$(cat "$dir/cupsd.pid")
-        kill "$pid" 2>/dev/null || true
-        for _ in $(seq 1 500); do running "$pid" || break; sleep 0.01; done
-        kill -9 "$pid" 2>/dev/null || true
+        if [[ $pid =~ ^[0-9]+$ ]] &&
+            tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null | grep -qF -- "-c $dir/cupsd.conf"; then
+            kill "$pid" 2>/dev/null || true
+            for _ in $(seq 1 500); do running "$pid" || break; sleep 0.01; done
+            kill -9 "$pid" 2>/dev/null || true
+        fi
         rm -f "$dir/cupsd.pid"
     fi
     rm -f "$(pdf_conf)"

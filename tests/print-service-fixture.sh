@@ -29,8 +29,8 @@ stop_all() {
 # The user and its known password live only as long as a scheduler that asks for it:
 # made with the first, removed with the last, under a lock that every build tree's
 # suite shares.
-user_lock=/run/lock/lanternfold-auth-user.lock
-[ -d /run/lock ] || user_lock=/tmp/lanternfold-auth-user.lock
+. "$(dirname "$0")/suite-lock.sh"
+user_lock=$(suite_lock) || exit 1
 remove_user() {
     (
         flock 9

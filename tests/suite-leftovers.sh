@@ -16,17 +16,26 @@ case $root in
 *) echo "suite-leftovers: $root is not a folder of the suite's schedulers" >&2; exit 2 ;;
 esac
 service="$(dirname "$0")/../scripts/print-service.sh"
+. "$(dirname "$0")/suite-lock.sh"
+# Another user may have made a folder of that name first: nothing in it is trusted.
+if [ -e "$root" ] && ! suite_owned "$root"; then
+    echo "suite-leftovers: $root is not the suite's own (another user's, or writable by others): remove it" >&2
+    exit 1
+fi
 if [ $# -ge 2 ]; then
-    mkdir -p "$root" && echo "$2" >"$root/build-tree"
+    mkdir -p -m 0755 "$root" && echo "$2" >"$root/build-tree"
     for noted in /tmp/lanternfold-print-*/build-tree; do
-        [ -f "$noted" ] && [ "$(dirname "$noted")" != "$root" ] && [ ! -d "$(cat "$noted")" ] &&
+        [ -f "$noted" ] && [ ! -L "$noted" ] && suite_owned "$(dirname "$noted")" &&
+            [ "$(dirname "$noted")" != "$root" ] && [ ! -d "$(cat "$noted")" ] &&
             "$0" "$(dirname "$noted")" && rm -rf "$(dirname "$noted")"
     done
 fi
 
+# A process of the user's own (another user's is never touched) that names ROOT.
 ours() {
     local pid=$1
     [ "$pid" -ne $$ ] && [ "$pid" -ne "$PPID" ] || return 1
+    [ "$(stat -c %u "/proc/$pid" 2>/dev/null)" = "$(id -u)" ] || return 1
     { tr '\0' '\n' <"/proc/$pid/cmdline"; } 2>/dev/null | grep -qF "$root/" && return 0
     { tr '\0' '\n' <"/proc/$pid/environ"; } 2>/dev/null | grep -qF "$root/"
 }
@@ -67,8 +76,7 @@ done
 
 # The user goes once no suite's scheduler that asks for a password runs; the fixture
 # makes the user and starts that scheduler under the same lock.
-user_lock=/run/lock/lanternfold-auth-user.lock
-[ -d /run/lock ] || user_lock=/tmp/lanternfold-auth-user.lock
+user_lock=$(suite_lock) || exit 1
 (
     flock 9
     for pidfile in /tmp/lanternfold-print-*/*/auth/cupsd.pid; do
