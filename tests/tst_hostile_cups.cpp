@@ -13,6 +13,7 @@
 #include "shortlimits.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -163,7 +164,8 @@ private slots:
     void brokenAnswers();
     void descriptionWithoutEnd_data();
     void descriptionWithoutEnd();
-    void tooManyPaperSizes();
+    void descriptionTooCostlyToRead_data();
+    void descriptionTooCostlyToRead();
     void signalWhileTheLargestSheetIsDrawn();
 
 private:
@@ -368,22 +370,48 @@ void TestHostileCups::descriptionWithoutEnd() {
     QCOMPARE(print_service::AccessLogCount("Create-Job"), createsBefore);
 }
 
-// A description that libcups would parse for two minutes (the time grows as the square
-// of its sizes) is refused before the parse. The scheduler serves it as it is written in
-// its folder, where lpadmin would take as long to take it in.
-void TestHostileCups::tooManyPaperSizes() {
+// A description that libcups would parse for minutes (the time grows as the square of
+// its sizes, options or entries) is refused before the parse, within the read limit. The
+// scheduler serves it as it is written in its folder, where lpadmin would take as long
+// to take it in.
+void TestHostileCups::descriptionTooCostlyToRead_data() {
+    QTest::addColumn<QString>("kind"); // what there is too much of
+    QTest::addColumn<int>("count");
+    QTest::newRow("100,000 paper sizes") << "paper sizes" << 100000;
+    QTest::newRow("20,000 options") << "options" << 20000;
+    QTest::newRow("80,000 options") << "options" << 80000;
+    QTest::newRow("200,000 options") << "options" << 200000;
+    // 16 MiB all told, under the download's bound: one option of 160,000 choices.
+    QTest::newRow("one option of 16 MiB") << "choices" << 160000;
+}
+
+void TestHostileCups::descriptionTooCostlyToRead() {
+    QFETCH(QString, kind);
+    QFETCH(int, count);
     REQUIRE_PRINT_SERVICE();
     QVERIFY(print_service::AddPdfPrinter(queue));
     QFile original(print_service::pdfPrinterPpd);
     QVERIFY(original.open(QIODevice::ReadOnly));
     const QByteArray text = original.readAll();
-    constexpr int extraSizes = 100000;
-    QByteArray sizes;
-    for (int i = 0; i < extraSizes; ++i)
-        sizes +=
-            "*PageSize X" + QByteArray::number(i) + ": \"<</PageSize[595 842]>>setpagedevice\"\n";
+    QByteArray extra;
+    if (kind == "choices")
+        extra += "*OpenUI *Big/Big: PickOne\n*DefaultBig: C0\n";
+    for (int i = 0; i < count; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        if (kind == "paper sizes")
+            extra += "*PageSize X" + n + ": \"<</PageSize[595 842]>>setpagedevice\"\n";
+        else if (kind == "options")
+            extra += "*OpenUI *O" + n + "/O: PickOne\n*DefaultO" + n + ": A\n*O" + n +
+                     " A/A: \"\"\n*CloseUI: *O" + n + "\n";
+        else
+            extra += "*Big C" + n + "/A choice of the one large option, number " + n +
+                     ", in words: \"<</X " + n + ">>setpagedevice\"\n";
+    }
+    if (kind == "choices")
+        extra += "*CloseUI: *Big\n";
+    QVERIFY(text.size() + extra.size() < 16 << 20);
     QFile served(qEnvironmentVariable("LANTERNFOLD_PRINT_SERVICE") + "/pdf/ppd/" + queue + ".ppd");
-    QVERIFY(served.open(QIODevice::WriteOnly) && served.write(text + sizes) > 0);
+    QVERIFY(served.open(QIODevice::WriteOnly) && served.write(text + extra) > 0);
     served.close();
     print_service::InstallCupsPrinter(print_service::WithPdfPrinter);
     QVERIFY(print_service::SelectPrinter(queue));
@@ -391,10 +419,25 @@ void TestHostileCups::tooManyPaperSizes() {
     home.writeLog(previousLog);
     const int createsBefore = print_service::AccessLogCount("Create-Job");
 
-    QCOMPARE(runJob(), QString("The print service's description of printer %1 lists %2 paper "
-                               "sizes, more than 4096")
-                           .arg(queue)
-                           .arg(int(text.count("\n*PageSize ")) + extraSizes));
+    QElapsedTimer timer;
+    timer.start();
+    const QString failure = runJob();
+    const qint64 tookMs = timer.elapsed();
+    const QString prefix =
+        "The print service's description of printer " + QString(queue) + " lists ";
+    QVERIFY2(failure.startsWith(prefix) && failure.contains(", more than "), qPrintable(failure));
+    if (kind == "paper sizes")
+        QCOMPARE(failure, prefix + QString("%1 paper sizes, more than 4096")
+                                       .arg(int(text.count("\n*PageSize ")) + count));
+    if (kind == "options")
+        QCOMPARE(
+            failure,
+            prefix +
+                QString("%1 options, more than 4096").arg(int(text.count("\n*OpenUI ")) + count));
+    // The read limit, and room for a busy machine: never the parse's minutes.
+    constexpr qint64 readLimitMs = 10000;
+    constexpr qint64 marginMs = 20000;
+    QVERIFY2(tookMs < readLimitMs + marginMs, qPrintable(QString("%1 ms").arg(tookMs)));
     QCOMPARE(home.readLog(), previousLog);
     QCOMPARE(print_service::AccessLogCount("Create-Job"), createsBefore);
 }

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -37,7 +38,12 @@ pid_t startOtherUser(uid_t uid, Swapped kind, const QByteArray& target, const QB
     if (setgid(uid) != 0 || setuid(uid) != 0)
         _exit(1);
     const char* at = target.constData();
+    // A pause of some microseconds between swaps, woken as asked: the race stays as close
+    // as the writer's own steps, without a core spun for it beside the suite.
+    prctl(PR_SET_TIMERSLACK, 1);
+    constexpr useconds_t pauseUs = 20;
     for (;;) {
+        usleep(pauseUs);
         switch (kind) {
         case Swapped::Link:
             if (symlink(aim.constData(), at) == 0)

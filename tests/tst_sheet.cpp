@@ -359,9 +359,10 @@ void TestSheet::printsWithTheWindowsLog() {
     const Run run = sheet({}, env);
     QCOMPARE(run.err, QString());
     QCOMPARE(run.status, 0);
-    // As many requests as lp makes: the default printer with its attributes, its PPD, and
-    // the held job's create, send and release.
-    QCOMPARE(print_service::AccessLogRequests() - requestsBefore, 5);
+    // As many requests as lp makes, and one: the default printer with its attributes, its
+    // PPD, and the held job's create, send and release; and the job's identity, asked at
+    // once, by which alone it is taken for ours after a lost connection.
+    QCOMPARE(print_service::AccessLogRequests() - requestsBefore, 6);
     const QStringList said = run.out.split('\n');
     QCOMPARE(said.value(0), "Printed 6 cookies on LanternfoldPDF; the log is " + home.logPath());
     // The request id names a job that the service knows.

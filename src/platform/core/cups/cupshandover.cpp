@@ -10,6 +10,7 @@
 #include <cups/cups.h>
 #include <fcntl.h>
 #include <optional>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -109,6 +110,13 @@ Ownership ownerOf(http_t* http, const JobRef& job) {
     const bool ours = answered() && text && text == job.uuid;
     ippDelete(answer);
     return ours ? Ownership::Ours : Ownership::NotOurs;
+}
+
+// The connection's socket, as the kernel knows it: libcups makes a broken connection anew
+// on its own, and a new socket (even one under the same descriptor) is another inode.
+ino_t socketOf(http_t* http) {
+    struct stat st {};
+    return fstat(httpGetFd(http), &st) == 0 ? st.st_ino : 0;
 }
 
 // Cancels job if it is still ours; true once the service has answered, whatever it
@@ -299,6 +307,7 @@ void CupsHandOver::work() {
 // The held job's number; throws when the service makes none.
 int CupsHandOver::create(CupsConnection& connection) {
     const int job = createJob(order_, uuid_);
+    socket_ = socketOf(connection.Http());
     if (job != 0) {
         reached(Step::JobCreated);
         return job;
@@ -368,12 +377,10 @@ bool CupsHandOver::release(int job, CupsConnection* connection, std::string& why
     try {
         const ActiveConnection active(*this, *connection);
         http_t* http = connection->Http();
-        // libcups makes a broken connection anew on its own: the service may have
-        // restarted meanwhile and given the number to another client's job. Only ours
-        // is released.
-        if (const Ownership owner = ownerOf(http, {order_.queue, job, uuid_});
-            owner != Ownership::Ours) {
-            why = owner == Ownership::NotOurs ? "the job is not known" : LastErrorText();
+        // The service may have restarted meanwhile and given the number to another
+        // client's job: only ours is released.
+        if (!stillOurs(http, job)) {
+            why = "the job is not known";
             return false;
         }
         ipp_t* request = jobRequest(IPP_OP_RELEASE_JOB, order_.queue);
@@ -388,6 +395,17 @@ bool CupsHandOver::release(int job, CupsConnection* connection, std::string& why
         why = unreachable.Message();
         return false;
     }
+}
+
+// On the socket that the job was made on, the service has not restarted since; on another
+// one, the job under that number is asked for its identity.
+bool CupsHandOver::stillOurs(http_t* http, int job) {
+    if (socketOf(http) == socket_)
+        return true;
+    if (ownerOf(http, {order_.queue, job, uuid_}) != Ownership::Ours)
+        return false;
+    socket_ = socketOf(http);
+    return true;
 }
 
 void CupsHandOver::throwIfNoPassword() {
@@ -408,13 +426,19 @@ CupsHandOver::Delivery CupsHandOver::send(CupsConnection& connection, int job) {
     http_t* http = connection.Http();
     const char* queue = order_.queue.c_str();
     // The page goes only to our own job, not to one that a restarted service numbered so.
-    if (ownerOf(http, {order_.queue, job, uuid_}) != Ownership::Ours) {
+    if (!stillOurs(http, job)) {
         sent.trouble = "the print service no longer knows the job";
         return sent;
     }
     if (cupsStartDocument(http, queue, job, order_.title.c_str(), CUPS_FORMAT_PDF, 1) !=
         HTTP_STATUS_CONTINUE) {
         sent.trouble = LastErrorText(http);
+        return sent;
+    }
+    // Made anew on the way: the page is not sent to what the number names there now.
+    if (socketOf(http) != socket_) {
+        httpShutdown(http);
+        sent.trouble = "the connection to the print service broke";
         return sent;
     }
     reached(Step::DocumentStarted);

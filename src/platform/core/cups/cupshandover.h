@@ -10,6 +10,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <sys/types.h>
 #include <utility>
 #include <vector>
 
@@ -72,6 +73,7 @@ private:
     JobStatus stateOnceAnswered(int job, bool sentWhole);
     static JobStatus stateIn(ipp_t* response);
     bool release(int job, CupsConnection* connection, std::string& why);
+    bool stillOurs(http_t* http, int job);
     void cancel(int job);
     void throwIfNoPassword();
     void abort();
@@ -85,6 +87,7 @@ private:
     CupsConnection* active_ = nullptr;
     int job_ = 0;
     std::string uuid_; // the job's identity at the service
+    ino_t socket_ = 0; // the connection's socket that the service last answered on
     std::string unsettled_;
 
     // A password question from the hand-over's thread, answered on the calling thread.

@@ -156,6 +156,27 @@ bool fetchPpdElsewhere(const std::string& queue, PpdFile& file) {
     return true;
 }
 
+// libcups's parse takes time that grows as the square of the sizes, the options and the
+// entries (100,000 sizes take two minutes, 80,000 options one, 200,000 entries seconds);
+// a printer has a few hundred sizes, Gutenprint's largest descriptions 123 options and
+// 5,000 entries. Past these bounds a description is refused before the parse.
+void refuseCostlyPpd(const std::string& queue, int fd) {
+    constexpr long maxPageSizes = 4096;
+    constexpr long maxOptions = 4096;
+    constexpr long maxEntries = 65536;
+    const std::optional<ppd_text::Shape> shape = ppd_text::Measure(fd);
+    if (!shape)
+        return;
+    const auto refuse = [&queue](long count, long bound, const char* what) {
+        if (count > bound)
+            refusedPpd(queue, "lists " + std::to_string(count) + " " + what + ", more than " +
+                                  std::to_string(bound));
+    };
+    refuse(shape->pageSizes, maxPageSizes, "paper sizes");
+    refuse(shape->options, maxOptions, "options");
+    refuse(shape->entries, maxEntries, "entries");
+}
+
 bool openPpd(const std::string& queue, PpdFile& file, int limitSeconds,
              const PpdDownload* kept = nullptr) {
     if (kept && kept->queue == queue) {
@@ -167,13 +188,7 @@ bool openPpd(const std::string& queue, PpdFile& file, int limitSeconds,
             (status != HTTP_STATUS_OK && !fetchPpdElsewhere(queue, file)))
             return false;
     }
-    // libcups's parse takes time that grows as the square of the sizes (100,000 take two
-    // minutes); a printer has a few hundred at most.
-    constexpr long maxPageSizes = 4096;
-    const long sizes = ppd_text::CountPageSizes(file.fd);
-    if (sizes > maxPageSizes)
-        refusedPpd(queue, "lists " + std::to_string(sizes) + " paper sizes, more than " +
-                              std::to_string(maxPageSizes));
+    refuseCostlyPpd(queue, file.fd);
     // libcups closes the descriptor that it parses from.
     if (lseek(file.fd, 0, SEEK_SET) != 0)
         return false;

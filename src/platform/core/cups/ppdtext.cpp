@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string_view>
 #include <unistd.h>
 #include <vector>
 
@@ -69,17 +70,25 @@ File openFromStart(int fd) {
 
 } // namespace
 
-long CountPageSizes(int fd) {
+std::optional<Shape> Measure(int fd) {
     const File file = openFromStart(fd);
     if (!file)
-        return -1;
-    static const std::string choice = "*PageSize ";
-    long sizes = 0;
+        return std::nullopt;
+    const auto startsWith = [](const char* line, ssize_t length, std::string_view start) {
+        return std::size_t(length) > start.size() && std::string_view(line, start.size()) == start;
+    };
+    Shape shape;
     LineBuffer buffer;
-    for (ssize_t length; (length = getline(&buffer.data, &buffer.capacity, file.get())) >= 0;)
-        sizes += std::size_t(length) > choice.size() &&
-                 std::string(buffer.data, choice.size()) == choice;
-    return sizes;
+    for (ssize_t length; (length = getline(&buffer.data, &buffer.capacity, file.get())) >= 0;) {
+        const char* line = buffer.data;
+        if (length < 2 || line[0] != '*' || line[1] == '%')
+            continue;
+        ++shape.entries;
+        shape.pageSizes += startsWith(line, length, "*PageSize ");
+        shape.options +=
+            startsWith(line, length, "*OpenUI ") || startsWith(line, length, "*JCLOpenUI ");
+    }
+    return shape;
 }
 
 std::optional<Paper> ReadPaper(int fd, const std::string& key) {

@@ -14,8 +14,15 @@ namespace ppd_text {
 // from its start; none when the file does not give both for key (a custom size, say).
 std::optional<Paper> ReadPaper(int fd, const std::string& key);
 
-// How many *PageSize choices the PPD open at fd offers, read from its start; -1 when it
-// cannot be read.
-long CountPageSizes(int fd);
+// What a PPD holds that libcups's parse of it costs: its *PageSize choices, its options
+// (*OpenUI), and its entries (every line of a main keyword, comments aside).
+struct Shape {
+    long pageSizes = 0;
+    long options = 0;
+    long entries = 0;
+};
+
+// The shape of the PPD open at fd, read from its start; none when it cannot be read.
+std::optional<Shape> Measure(int fd);
 
 } // namespace ppd_text
