@@ -165,6 +165,10 @@ void TestDriverlessCups::printedFromTheCommand() {
     env.insert("HOME", home_->path());
     env.insert("CUPS_SERVER", print_service::Socket(print_service::WithPdfPrinter));
     sheet.setProcessEnvironment(env);
+    // A borderless default with a queue made for it; the others through the temporary
+    // queue that the scheduler makes.
+    if (printer == Driverless::Borderless)
+        QVERIFY(print_service::AddDriverlessQueue(printer));
     QStringList arguments{"--printer", name};
     if (landscape)
         arguments << "--landscape";
@@ -200,6 +204,8 @@ void TestDriverlessCups::printedFromTheWindow() {
     QFETCH(Driverless, printer);
     QFETCH(QString, across);
     QFETCH(QString, down);
+    if (printer == Driverless::Borderless)
+        QVERIFY(print_service::AddDriverlessQueue(printer));
     print_service::InstallCupsPrinter(print_service::WithPdfPrinter);
     QVERIFY2(print_service::SelectPrinter(print_service::DriverlessPrinter(printer).toStdString()),
              "the printer is not listed");

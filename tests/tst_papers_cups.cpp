@@ -90,8 +90,10 @@ private:
 void TestPapersCups::initTestCase() {
     REQUIRE_PRINT_SERVICE();
     print_service::Use(print_service::WithPdfPrinter);
-    if (print_service::DriverlessUnavailableReason().isEmpty())
+    if (print_service::DriverlessUnavailableReason().isEmpty()) {
         print_service::UseDriverlessBus();
+        QVERIFY(print_service::AddDriverlessQueue(print_service::Driverless::Borderless));
+    }
     vendor_ = addVendorQueue();
 }
 

@@ -286,6 +286,15 @@ QString DriverlessReceived(Driverless printer) {
     return driverlessFolder(printer) + "/received";
 }
 
+bool AddDriverlessQueue(Driverless printer) {
+    QFile port(driverlessFolder(printer) + "/port");
+    if (!port.open(QIODevice::ReadOnly))
+        return false;
+    const QString uri =
+        "ipp://127.0.0.1:" + QString::fromLatin1(port.readAll()).trimmed() + "/ipp/print";
+    return Lpadmin({"-p", DriverlessPrinter(printer), "-v", uri, "-m", "everywhere", "-E"});
+}
+
 void UseDriverlessBus() {
     qputenv("DBUS_SYSTEM_BUS_ADDRESS",
             ("unix:path=" + root() + "/driverless/bus.sock").toLocal8Bit());

@@ -70,6 +70,10 @@ enum class Driverless { WithMargins, Borderless };
 QString DriverlessUnavailableReason();
 QString DriverlessPrinter(Driverless printer = Driverless::WithMargins);
 QString DriverlessReceived(Driverless printer = Driverless::WithMargins);
+// Makes a queue for the printer, as an administrator would (lpadmin -m everywhere): a
+// queue is listed at once, where a printer that only DNS-SD announces may be missed by a
+// short browse on a busy machine.
+bool AddDriverlessQueue(Driverless printer);
 // Points this process's libcups at the bus where DNS-SD announces the driverless printer.
 void UseDriverlessBus();
 
