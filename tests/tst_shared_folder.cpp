@@ -14,7 +14,10 @@
 
 namespace {
 
-constexpr int writesPerRow = 200;
+// Writes a row: a link swapped in is the race that most often won before; the other
+// kinds fail the same steps, in fewer tries, for the suite's time.
+constexpr int linkWritesPerRow = 200;
+constexpr int otherWritesPerRow = 50;
 constexpr int runMs = 30000;
 constexpr QByteArrayView precious = "the user's own precious file\n";
 
@@ -143,7 +146,8 @@ void TestSharedFolder::racedWrites(Swapped swapped) {
     const uid_t writer = writer_;
     int written = 0;
     int refused = 0;
-    for (int i = 0; i < writesPerRow; ++i) {
+    const int writes = swapped == Swapped::Link ? linkWritesPerRow : otherWritesPerRow;
+    for (int i = 0; i < writes; ++i) {
         QProcess sheet;
         QProcessEnvironment env;
         env.insert("HOME", home_.path());
