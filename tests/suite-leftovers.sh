@@ -31,21 +31,23 @@ if [ $# -ge 2 ]; then
     done
 fi
 
-# A process of the user's own (another user's is never touched) that names ROOT.
+# The processes of the user's own (another user's is never touched) that name ROOT in
+# their command line or environment: one grep over every process, whose own arguments do
+# not hold the name (it reads it from a pipe).
 ours() {
-    local pid=$1
-    [ "$pid" -ne $$ ] && [ "$pid" -ne "$PPID" ] || return 1
-    [ "$(stat -c %u "/proc/$pid" 2>/dev/null)" = "$(id -u)" ] || return 1
-    { tr '\0' '\n' <"/proc/$pid/cmdline"; } 2>/dev/null | grep -qF "$root/" && return 0
-    { tr '\0' '\n' <"/proc/$pid/environ"; } 2>/dev/null | grep -qF "$root/"
+    local me file pid
+    me=$(id -u)
+    grep -laF -f <(printf '%s/\n' "$root") /proc/[0-9]*/cmdline /proc/[0-9]*/environ 2>/dev/null |
+        while read -r file; do
+            pid=${file#/proc/}
+            pid=${pid%%/*}
+            [ "$pid" -ne $$ ] && [ "$pid" -ne "$PPID" ] &&
+                [ "$(stat -c %u "/proc/$pid" 2>/dev/null)" = "$me" ] && echo "$pid"
+        done | sort -un
 }
 
 for _ in 1 2; do
-    pids=()
-    for proc in /proc/[0-9]*; do
-        pid=${proc#/proc/}
-        ours "$pid" && pids+=("$pid")
-    done
+    mapfile -t pids < <(ours)
     [ ${#pids[@]} -eq 0 ] && break
     kill -TERM "${pids[@]}" 2>/dev/null
     for _ in $(seq 1 50); do
