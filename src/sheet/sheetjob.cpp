@@ -66,12 +66,21 @@ Paper paperOf(const std::string& name) {
                      "Custom.8x10in)");
 }
 
+// A printer that only DNS-SD announces can answer the list's short browse too late on a
+// busy machine: a name not listed is looked for in a few fresh lists before it is refused.
 void selectPrinter(TPrinter& printer, const std::string& name) {
-    const std::vector<std::string>& names = printer.Printers();
-    const auto found = std::find(names.begin(), names.end(), name);
-    if (found == names.end())
-        throw Exception("There is no printer " + name);
-    printer.SetPrinterIndex(int(found - names.begin()));
+    constexpr int listReads = 4;
+    for (int read = 0; read < listReads; ++read) {
+        if (read > 0)
+            printer.Refresh();
+        const std::vector<std::string>& names = printer.Printers();
+        const auto found = std::find(names.begin(), names.end(), name);
+        if (found != names.end()) {
+            printer.SetPrinterIndex(int(found - names.begin()));
+            return;
+        }
+    }
+    throw Exception("There is no printer " + name);
 }
 
 // A length in points as the unit of a size by its measures gives it: 8.5 for 612 in in.

@@ -81,12 +81,19 @@ void InstallCupsPrinter(Scheduler scheduler) {
 }
 
 bool SelectPrinter(const std::string& name) {
-    const std::vector<std::string>& printers = Printer().Printers();
-    const auto found = std::find(printers.begin(), printers.end(), name);
-    if (found == printers.end())
-        return false;
-    Printer().SetPrinterIndex(int(found - printers.begin()));
-    return true;
+    // A printer that only DNS-SD announces may be missed by one list's short browse.
+    constexpr int listReads = 4;
+    for (int read = 0; read < listReads; ++read) {
+        if (read > 0)
+            Printer().Refresh();
+        const std::vector<std::string>& printers = Printer().Printers();
+        const auto found = std::find(printers.begin(), printers.end(), name);
+        if (found != printers.end()) {
+            Printer().SetPrinterIndex(int(found - printers.begin()));
+            return true;
+        }
+    }
+    return false;
 }
 
 bool Lpadmin(const QStringList& arguments, Scheduler scheduler) {
