@@ -7,6 +7,10 @@
 #                                           it gets in DIR/received; beside it NAMEBorderless,
 #                                           whose default paper has no margins, in
 #                                           DIR/borderless (name, port, received)
+#   driverless-printer.sh start DIR NAME hostile
+#                                           beside them, printers that answer badly
+#                                           (hostile-ipp-printer.py), each KIND announced
+#                                           as NAMEKIND: DIR/hostile/KIND holds the name
 #   driverless-printer.sh stop DIR
 # Clients find it with DBUS_SYSTEM_BUS_ADDRESS=unix:path=DIR/bus.sock. avahi-daemon
 # runs in a mount namespace of its own, with its own /run/avahi-daemon, so that the
@@ -18,8 +22,8 @@ dir=${2:?missing DIR}
 here="$(cd "$(dirname "$0")" && pwd)"
 
 stop() {
-    for pidfile in "$dir"/ippeveprinter.pid "$dir"/borderless/ippeveprinter.pid "$dir"/avahi.pid \
-        "$dir"/bus.pid; do
+    for pidfile in "$dir"/ippeveprinter.pid "$dir"/borderless/ippeveprinter.pid \
+        "$dir"/hostile/*.pid "$dir"/avahi.pid "$dir"/bus.pid; do
         [ -f "$pidfile" ] && kill "$(cat "$pidfile")" 2>/dev/null
         rm -f "$pidfile"
     done
@@ -47,7 +51,7 @@ start_avahi() {
 
 start() {
     local name=${1:?missing NAME}
-    rm -rf "$dir" && mkdir -p "$dir/received" "$dir/avahi-run"
+    rm -rf "$dir" && mkdir -p "$dir/received" "$dir/avahi-run" "$dir/services"
     for program in dbus-daemon avahi-daemon ippeveprinter ippfind unshare; do
         command -v "$program" >/dev/null || unavailable "$program is not installed"
     done
@@ -89,15 +93,61 @@ CONF
     export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$dir/bus.sock"
     start_avahi unshare -m sh -c 'mount --bind "$1" /run/avahi-daemon 2>/dev/null ||
         { mkdir -p /run/avahi-daemon && mount --bind "$1" /run/avahi-daemon; } &&
+        mount --bind "$3" /etc/avahi/services 2>/dev/null || rmdir "$3"
         exec avahi-daemon --no-drop-root --no-chroot --no-rlimits -f "$2"' \
-        avahi "$dir/avahi-run" "$dir/avahi.conf" ||
+        avahi "$dir/avahi-run" "$dir/avahi.conf" "$dir/services" ||
         # Where no mount namespace can be made (a container without the right), the
         # machine's own /run/avahi-daemon serves while no other avahi-daemon runs.
         { ! avahi-daemon --check 2>/dev/null &&
             start_avahi avahi-daemon --no-drop-root --no-chroot --no-rlimits -f "$dir/avahi.conf"; } ||
         unavailable "avahi-daemon did not start: $(tail -1 "$dir/avahi.log")"
     start_printer "$name" "$here/driverless-printer.attrs" "$dir" &&
-        start_printer "${name}Borderless" "$here/driverless-borderless.attrs" "$dir/borderless"
+        start_printer "${name}Borderless" "$here/driverless-borderless.attrs" "$dir/borderless" &&
+        { [ "${2:-}" != hostile ] || start_hostile "$name"; }
+}
+
+# The printers of hostile-ipp-printer.py, announced through avahi's own folder of
+# services, which only the mount namespace gives us; none where there is none.
+start_hostile() {
+    local name=$1 kind port
+    mkdir -p "$dir/hostile"
+    if [ ! -d "$dir/services" ]; then
+        echo "avahi-daemon runs without a mount namespace of its own" >"$dir/hostile/unavailable"
+        return 0
+    fi
+    for kind in trickle huge cutoff silent garbage; do
+        port=$(free_port 41000 "$dir/hostile/$kind")
+        setsid python3 "$here/hostile-ipp-printer.py" "$kind" "$port" </dev/null \
+            >"$dir/hostile/$kind.log" 2>&1 &
+        echo $! >"$dir/hostile/$kind.pid"
+        cat >"$dir/services/$kind.service" <<SERVICE
+<?xml version="1.0" standalone='no'?>
+<!DOCTYPE service-group SYSTEM "avahi-service.dtd">
+<service-group>
+  <name>$name$kind</name>
+  <service>
+    <type>_ipp._tcp</type>
+    <port>$port</port>
+    <txt-record>rp=ipp/print</txt-record>
+    <txt-record>ty=Hostile $kind</txt-record>
+    <txt-record>pdl=application/pdf,image/pwg-raster</txt-record>
+  </service>
+</service-group>
+SERVICE
+        echo "$name$kind" >"$dir/hostile/$kind"
+    done
+    for kind in trickle huge cutoff silent garbage; do
+        wait_announced "$(cat "$dir/hostile/$kind")" ||
+            { echo "avahi-daemon did not announce $kind" >"$dir/hostile/unavailable"; return 0; }
+    done
+}
+
+wait_announced() {
+    for _ in $(seq 1 100); do
+        ippfind -T 1 _ipp._tcp --name "^$1\$" >/dev/null 2>&1 && return 0
+        sleep 0.1
+    done
+    return 1
 }
 
 # ippeveprinter NAME with the attributes of file ATTRS, its files in folder OUT; true once

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # CTest fixture: the private schedulers of one test under DIR.
-#   print-service-fixture.sh start DIR [empty] [auth] [driverless]
+#   print-service-fixture.sh start DIR [empty] [auth] [driverless | hostile]
 #   print-service-fixture.sh stop DIR
 #   DIR/pdf      a scheduler with the PDF printer LanternfoldPDF
 #   DIR/stopped  the folder of a scheduler that is not running: no socket answers there
 #   DIR/empty    a scheduler without printers, where asked for
 #   DIR/driverless  where asked for, a driverless printer that DNS-SD announces on a
-#                bus of its own, with no queue (see driverless-printer.sh)
+#                bus of its own, with no queue (see driverless-printer.sh); with
+#                hostile, beside it printers that answer badly (DIR/driverless/hostile)
 #   DIR/auth     where asked for, a scheduler with the PDF printer LanternfoldAuth that
 #                asks for a password on 127.0.0.1:PORT (DIR/auth/port), for the local
 #                user lanternfold-auth, who exists only while that scheduler runs
@@ -81,9 +82,10 @@ start)
                 start_auth ||
                     echo "the scheduler that asks for a password did not start" >"$dir/auth-unavailable"
                 ;;
-            driverless)
+            driverless | hostile)
                 "$(dirname "$0")/driverless-printer.sh" start "$dir/driverless" \
-                    "LanternfoldEve$(echo -n "$dir" | md5sum | cut -c1-6)"
+                    "LanternfoldEve$(echo -n "$dir" | md5sum | cut -c1-6)" \
+                    "$([ "$extra" = hostile ] && echo hostile)"
                 ;;
             esac
         done

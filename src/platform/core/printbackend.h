@@ -29,6 +29,9 @@ struct DeviceContext {
     PageFrame page; // for drawing
     // The job option that names page.paperKey: a PPD's PageSize, or IPP's media.
     std::string paperOption = "PageSize";
+    // Reached over the network, where the printer itself may still refuse a job or ask
+    // for a password.
+    bool atNetworkPrinter = false;
 
     virtual ~DeviceContext() = default;
 };

@@ -47,7 +47,8 @@ CupsDocument::CupsDocument(const DeviceContext& dc, const std::string& title)
     : dc_(dc), title_(title), page_(dc.page, dc.dpiX, dc.dpiY, title) {}
 
 void CupsDocument::Finish(const std::function<bool()>& keepGoing) {
-    HandOverOrder order{cups_info::QueueName(dc_.printer), title_, jobOptions(dc_), page_.Finish()};
+    HandOverOrder order{cups_info::QueueName(dc_.printer), title_, jobOptions(dc_), page_.Finish(),
+                        dc_.atNetworkPrinter};
     if (SignalArrived() || !keepGoing())
         throw EPrinter("Printing aborted");
     const std::string queue = order.queue;

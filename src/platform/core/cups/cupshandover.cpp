@@ -3,6 +3,7 @@
 #include "platform/core/beside.h"
 #include "platform/core/cups/cupsconnection.h"
 #include "platform/core/cups/cupsprinterinfo.h"
+#include "platform/core/cups/jobwatch.h"
 #include "platform/core/errors.h"
 #include "platform/core/jobsignals.h"
 
@@ -252,17 +253,49 @@ void CupsHandOver::abort() {
 const char* CupsHandOver::onPassword(const char* prompt, http_t*, const char*, const char*,
                                      void* self) {
     auto& handOver = *static_cast<CupsHandOver*>(self);
-    Question& question = handOver.question_;
-    std::unique_lock<std::mutex> lock(handOver.questionLock_);
-    question.asked = true;
-    question.prompt = prompt;
-    question.user = cupsUser();
-    handOver.questionChanged_.wait(lock, [&] { return !question.asked || handOver.aborted_; });
-    if (question.asked || question.declined)
+    std::string user = cupsUser();
+    if (!handOver.askUser(prompt, user))
         return nullptr;
     // libcups sends the user name it holds once the password is given.
-    cupsSetUser(question.user.c_str());
-    return question.password.c_str();
+    cupsSetUser(user.c_str());
+    return handOver.question_.password.c_str();
+}
+
+// Waits on the hand-over's thread for the calling thread's answer; the password stays in
+// question_. False when declined or aborted.
+bool CupsHandOver::askUser(const std::string& prompt, std::string& user) {
+    Question& question = question_;
+    std::unique_lock<std::mutex> lock(questionLock_);
+    question.asked = true;
+    question.prompt = prompt;
+    question.user = user;
+    questionChanged_.wait(lock, [&] { return !question.asked || aborted_; });
+    if (question.asked || question.declined)
+        return false;
+    user = question.user;
+    return true;
+}
+
+// A printer's password for a job it holds: asked as the service's is, in the window's
+// dialog, or by libcups on the terminal.
+bool CupsHandOver::askPrinterPassword(const std::string& prompt, std::string& user,
+                                      Secret& password) {
+    if (passwordPrompt()) {
+        if (!askUser(prompt, user))
+            return false;
+        password.Assign(question_.password.View());
+        question_.password.Wipe();
+        return true;
+    }
+    if (!hasTerminal())
+        throw EPrinter("The printer " + order_.queue +
+                       " asks for a password, and there is no terminal to ask for it on; the "
+                       "job was cancelled.");
+    const char* typed = cupsGetPassword2(prompt.c_str(), CupsConnection::Current(), "POST", "/");
+    if (!typed)
+        return false;
+    password.Assign(typed);
+    return true;
 }
 
 void CupsHandOver::answerQuestion() {
@@ -302,6 +335,13 @@ void CupsHandOver::work() {
         connection.ThrowIfTimedOut();
     }
     conclude(job, settle(job, connection, sent), sent);
+    if (order_.atNetworkPrinter && unsettled_.empty())
+        FollowReleasedJob(
+            connection.Http(), order_.queue, job, {ReadLimitSeconds(), HandOverLimitSeconds()},
+            [this](const std::string& prompt, std::string& user, Secret& password) {
+                return askPrinterPassword(prompt, user, password);
+            },
+            aborted_);
 }
 
 // The held job's number; throws when the service makes none.

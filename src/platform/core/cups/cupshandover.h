@@ -22,6 +22,9 @@ struct HandOverOrder {
     std::string title;
     std::vector<std::pair<std::string, std::string>> options;
     QByteArray pdf;
+    // The queue's printer is reached over the network, where it may refuse the job or hold
+    // it for a password once the scheduler reaches it: the job is followed there.
+    bool atNetworkPrinter = false;
 };
 
 // The hand-over of one document, on a thread of its own with connections of its own,
@@ -76,6 +79,8 @@ private:
     bool stillOurs(http_t* http, int job);
     void cancel(int job);
     void throwIfNoPassword();
+    bool askUser(const std::string& prompt, std::string& user);
+    bool askPrinterPassword(const std::string& prompt, std::string& user, Secret& password);
     void abort();
     void answerQuestion();
     static const char* onPassword(const char* prompt, http_t* http, const char* method,

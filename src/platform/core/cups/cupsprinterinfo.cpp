@@ -383,6 +383,20 @@ bool ippPaper(cups_dest_t* dest, cups_dinfo_t* info, const std::string& name, Pa
 }
 
 // A queue without a PPD (a driverless or raw one) answers in IPP attributes.
+// A queue whose backend talks IPP, HTTP or SMB to its printer, or one that already knows
+// its printer asks for credentials.
+bool atNetworkPrinter(const cups_dest_t& dest) {
+    const char* asks = cupsGetOption("auth-info-required", dest.num_options, dest.options);
+    if (asks && std::strcmp(asks, "none") != 0)
+        return true;
+    const char* uri = cupsGetOption("device-uri", dest.num_options, dest.options);
+    if (!uri)
+        return false;
+    const std::string scheme(uri, std::strcspn(uri, ":"));
+    return scheme == "ipp" || scheme == "ipps" || scheme == "http" || scheme == "https" ||
+           scheme == "smb";
+}
+
 std::unique_ptr<DeviceContext> fromIpp(cups_dest_t* dest, const PrinterSettings& settings) {
     const DestInfo info(dest);
     if (!info.info)
@@ -469,10 +483,13 @@ std::unique_ptr<DeviceContext> ReadContext(const std::string& printer,
                                             ? fromPpd(ppd, dest, settings)
                                             : fromIpp(dest, settings);
     connection.ThrowIfTimedOut();
+    // The queue is there, but neither a description nor the printer's attributes give a
+    // paper: a temporary queue whose printer answered badly stays so, stopped.
     if (!dc)
-        return nullptr;
+        throw EPrinter(NoUsableDescription(queue));
     dc->printer = printer;
     dc->settings = settings;
+    dc->atNetworkPrinter = atNetworkPrinter(*dest);
     return dc;
 }
 

@@ -6,9 +6,14 @@ namespace cups_info {
 
 // A printer that DNS-SD finds on the network and that the service has no queue for (an
 // IPP Everywhere or AirPrint printer, another server's shared queue) gets a queue of
-// its name for a while, as lp gets one: libcups asks the scheduler to make it from the
-// printer's own attributes. False when no such printer answers within limitSeconds or
-// the scheduler makes none.
+// its name for a while, as lp gets one: the scheduler makes it from the printer's own
+// attributes. False when no such printer is announced within limitSeconds. Throws
+// EPrinter when one is, but no usable queue comes of it within limitSeconds from the
+// request: a printer that answers slowly, endlessly or not at all, or with a description
+// the scheduler cannot use.
 bool MakeTemporaryQueue(const std::string& queue, int limitSeconds);
+
+// What is said of a queue whose printer described itself in no way that can be used.
+std::string NoUsableDescription(const std::string& queue);
 
 } // namespace cups_info
