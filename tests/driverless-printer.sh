@@ -10,7 +10,10 @@
 #   driverless-printer.sh start DIR NAME hostile
 #                                           beside them, printers that answer badly
 #                                           (hostile-ipp-printer.py), each KIND announced
-#                                           as NAMEKIND: DIR/hostile/KIND holds the name
+#                                           as NAMEKIND: DIR/hostile/KIND holds the name;
+#                                           where the account lanternfold-auth exists,
+#                                           NAMEPassword, which asks for its password
+#                                           (DIR/password: name, port, received)
 #   driverless-printer.sh stop DIR
 # Clients find it with DBUS_SYSTEM_BUS_ADDRESS=unix:path=DIR/bus.sock. avahi-daemon
 # runs in a mount namespace of its own, with its own /run/avahi-daemon, so that the
@@ -23,7 +26,7 @@ here="$(cd "$(dirname "$0")" && pwd)"
 
 stop() {
     for pidfile in "$dir"/ippeveprinter.pid "$dir"/borderless/ippeveprinter.pid \
-        "$dir"/hostile/*.pid "$dir"/avahi.pid "$dir"/bus.pid; do
+        "$dir"/hostile/*.pid "$dir"/password/ippeveprinter.pid "$dir"/avahi.pid "$dir"/bus.pid; do
         [ -f "$pidfile" ] && kill "$(cat "$pidfile")" 2>/dev/null
         rm -f "$pidfile"
     done
@@ -106,6 +109,8 @@ CONF
         { [ "${2:-}" != hostile ] || start_hostile "$name"; }
 }
 
+hostile_kinds="trickle huge cutoff silent garbage gone"
+
 # The printers of hostile-ipp-printer.py, announced through avahi's own folder of
 # services, which only the mount namespace gives us; none where there is none.
 start_hostile() {
@@ -115,11 +120,14 @@ start_hostile() {
         echo "avahi-daemon runs without a mount namespace of its own" >"$dir/hostile/unavailable"
         return 0
     fi
-    for kind in trickle huge cutoff silent garbage; do
+    for kind in $hostile_kinds; do
         port=$(free_port 41000 "$dir/hostile/$kind")
-        setsid python3 "$here/hostile-ipp-printer.py" "$kind" "$port" </dev/null \
-            >"$dir/hostile/$kind.log" 2>&1 &
-        echo $! >"$dir/hostile/$kind.pid"
+        # gone: announced, but nothing listens
+        if [ "$kind" != gone ]; then
+            setsid python3 "$here/hostile-ipp-printer.py" "$kind" "$port" </dev/null \
+                >"$dir/hostile/$kind.log" 2>&1 &
+            echo $! >"$dir/hostile/$kind.pid"
+        fi
         cat >"$dir/services/$kind.service" <<SERVICE
 <?xml version="1.0" standalone='no'?>
 <!DOCTYPE service-group SYSTEM "avahi-service.dtd">
@@ -136,27 +144,39 @@ start_hostile() {
 SERVICE
         echo "$name$kind" >"$dir/hostile/$kind"
     done
-    for kind in trickle huge cutoff silent garbage; do
-        wait_announced "$(cat "$dir/hostile/$kind")" ||
-            { echo "avahi-daemon did not announce $kind" >"$dir/hostile/unavailable"; return 0; }
-    done
+    wait_announced "$name" $hostile_kinds ||
+        { echo "avahi-daemon did not announce them" >"$dir/hostile/unavailable"; return 0; }
+    # A printer that asks for a password, of the account that the scheduler asking for one
+    # made (see print-service-fixture.sh), checked by the machine's own PAM rules.
+    if id lanternfold-auth >/dev/null 2>&1; then
+        start_printer "${name}Password" "$here/driverless-printer.attrs" "$dir/password" \
+            -A --pam-service cups
+    fi
 }
 
+# True once DNS-SD answers for every NAMEKIND: one browse for all of them.
 wait_announced() {
-    for _ in $(seq 1 100); do
-        ippfind -T 1 _ipp._tcp --name "^$1\$" >/dev/null 2>&1 && return 0
-        sleep 0.1
+    local name=$1 kind announced missing
+    shift
+    for _ in $(seq 1 20); do
+        announced=$(ippfind -T 1 _ipp._tcp -x echo '{service_name}' \; 2>/dev/null)
+        missing=0
+        for kind in "$@"; do
+            grep -qx "$name$kind" <<<"$announced" || missing=1
+        done
+        [ $missing = 0 ] && return 0
     done
     return 1
 }
 
-# ippeveprinter NAME with the attributes of file ATTRS, its files in folder OUT; true once
-# DNS-SD answers for it.
+# ippeveprinter NAME with the attributes of file ATTRS, its files in folder OUT, and any
+# options after those; true once DNS-SD answers for it.
 start_printer() {
     local name=$1 attributes=$2 out=$3 port
+    shift 3
     mkdir -p "$out/received"
     port=$(free_port 40000 "$dir")
-    setsid ippeveprinter -p "$port" -n localhost -k -d "$out/received" -a "$attributes" \
+    setsid ippeveprinter -p "$port" -n localhost -k -d "$out/received" -a "$attributes" "$@" \
         "$name" </dev/null >"$out/ippeveprinter.log" 2>&1 &
     echo $! >"$out/ippeveprinter.pid"
     for _ in $(seq 1 100); do

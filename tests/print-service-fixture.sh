@@ -53,7 +53,8 @@ start_auth() {
             useradd -M -s /usr/sbin/nologin lanternfold-auth || exit 1
         fi
         echo 'lanternfold-auth:Cookie-Pass-1' | chpasswd || exit 1
-        "$service" start "$dir/auth" --auth "$port" --name LanternfoldAuth
+        # The scheduler must not hold the lock for as long as it runs.
+        "$service" start "$dir/auth" --auth "$port" --name LanternfoldAuth 9>&-
     ) 9>"$user_lock" || return 1
     echo "$port" >"$dir/auth/port"
 }

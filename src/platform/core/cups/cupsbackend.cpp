@@ -4,10 +4,20 @@
 #include "platform/core/cups/cupsconnection.h"
 #include "platform/core/cups/cupsdocument.h"
 #include "platform/core/cups/cupsprinterinfo.h"
+#include "platform/core/cups/temporaryqueue.h"
 #include "platform/core/errors.h"
 #include "platform/core/printer.h"
 
+#include <algorithm>
 #include <cups/cups.h>
+
+namespace {
+
+// The longest browse for the printers that DNS-SD announces: it ends as soon as every one
+// it found has answered, in under a second on a quiet network.
+constexpr int announcedBrowseMs = 3000;
+
+} // namespace
 
 template <class Read> auto CupsBackend::beside(Read read) -> decltype(read()) {
     if (!whileWaiting_)
@@ -51,6 +61,9 @@ PrintBackend::Destinations CupsBackend::enumerate() {
         found.names.push_back(std::move(name));
     }
     cupsFreeDests(count, dests);
+    for (std::string& name : cups_info::AnnouncedPrinters(announcedBrowseMs))
+        if (std::find(found.names.begin(), found.names.end(), name) == found.names.end())
+            found.names.push_back(std::move(name));
     return found;
 }
 

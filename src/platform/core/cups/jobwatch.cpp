@@ -34,7 +34,8 @@ struct Answer {
     bool Has(const char* name, const char* value) const {
         ipp_attribute_t* found = ippFindAttribute(ipp, name, IPP_TAG_ZERO);
         for (int i = 0; found && i < ippGetCount(found); ++i)
-            if (const char* text = ippGetString(found, i, nullptr); text && std::string(text) == value)
+            if (const char* text = ippGetString(found, i, nullptr);
+                text && std::string(text) == value)
                 return true;
         return false;
     }
@@ -103,8 +104,9 @@ void authenticate(http_t* http, const std::string& queue, int job, int tries,
         }
     if (tries >= passwordTries) {
         cancel(http, queue, job);
-        throw EPrinter("The printer " + queue + " did not take the password; the job was "
-                                                "cancelled.");
+        throw EPrinter("The printer " + queue +
+                       " did not take the password; the job was "
+                       "cancelled.");
     }
     std::string user = cupsUser();
     Secret password;
@@ -117,15 +119,18 @@ void authenticate(http_t* http, const std::string& queue, int job, int tries,
     }
     if (!given) {
         cancel(http, queue, job);
-        throw EPrinter("The printer " + queue + " asks for a password, which was not given; "
-                                                "the job was cancelled.");
+        throw EPrinter("The printer " + queue +
+                       " asks for a password, which was not given; "
+                       "the job was cancelled.");
     }
     ipp_t* credentials = request(IPP_OP_CUPS_AUTHENTICATE_JOB, queue, job);
     std::vector<const char*> values;
     for (const std::string& kind : wanted)
-        values.push_back(kind == "username" ? user.c_str() : kind == "password" ? password.c_str() : "");
-    ippAddStrings(credentials, IPP_TAG_OPERATION, IPP_TAG_TEXT, "auth-info", int(values.size()), nullptr,
-                  values.data());
+        values.push_back(kind == "username"   ? user.c_str()
+                         : kind == "password" ? password.c_str()
+                                              : "");
+    ippAddStrings(credentials, IPP_TAG_OPERATION, IPP_TAG_TEXT, "auth-info", int(values.size()),
+                  nullptr, values.data());
     const Answer answer{cupsDoRequest(http, credentials, "/jobs/")};
     if (!answer.ipp || cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE) {
         const std::string why = cupsLastErrorString();

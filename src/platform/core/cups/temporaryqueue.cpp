@@ -57,7 +57,21 @@ void make(const std::shared_ptr<Making>& making, int limitMs) {
     making->ended.notify_all();
 }
 
+int collect(void* data, unsigned flags, cups_dest_t* dest) {
+    if ((flags & CUPS_DEST_FLAGS_REMOVED) == 0 && !dest->instance)
+        static_cast<std::vector<std::string>*>(data)->emplace_back(dest->name);
+    return 1;
+}
+
 } // namespace
+
+std::vector<std::string> AnnouncedPrinters(int limitMs) {
+    std::vector<std::string> names;
+    int cancel = 0;
+    cupsEnumDests(CUPS_DEST_FLAGS_NONE, limitMs, &cancel, CUPS_PRINTER_DISCOVERED,
+                  CUPS_PRINTER_DISCOVERED, collect, &names);
+    return names;
+}
 
 std::string NoUsableDescription(const std::string& queue) {
     return "The printer " + queue + " gave no description that can be used.";

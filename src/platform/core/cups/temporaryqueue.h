@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace cups_info {
 
@@ -12,6 +13,12 @@ namespace cups_info {
 // request: a printer that answers slowly, endlessly or not at all, or with a description
 // the scheduler cannot use.
 bool MakeTemporaryQueue(const std::string& queue, int limitSeconds);
+
+// The printers that DNS-SD announces and the service has no queue for, once the browse
+// has heard from every one it found, or after limitMs. libcups's list of the printers
+// (cupsGetDests2) browses for a quarter of a second only: on a busy machine it misses
+// printers that lpstat -e lists.
+std::vector<std::string> AnnouncedPrinters(int limitMs);
 
 // What is said of a queue whose printer described itself in no way that can be used.
 std::string NoUsableDescription(const std::string& queue);
