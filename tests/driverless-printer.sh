@@ -176,7 +176,9 @@ start_printer() {
     shift 3
     mkdir -p "$out/received"
     port=$(free_port 40000 "$dir")
-    setsid ippeveprinter -p "$port" -n localhost -k -d "$out/received" -a "$attributes" "$@" \
+    # A command for each job: without one, ippeveprinter holds every job "printing" for
+    # a random 5 to 15 seconds.
+    setsid ippeveprinter -p "$port" -n localhost -k -c /bin/true -d "$out/received" -a "$attributes" "$@" \
         "$name" </dev/null >"$out/ippeveprinter.log" 2>&1 &
     echo $! >"$out/ippeveprinter.pid"
     for _ in $(seq 1 100); do

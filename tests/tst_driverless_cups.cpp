@@ -61,8 +61,12 @@ QString logLine(const QByteArray& log, int index) {
     return QString::fromUtf8(log).split("\r\n").value(index);
 }
 
+// The printer keeps each document as PWG raster, beside its print command's empty output.
+const QStringList documents{"*.pwg"};
+
 int documentsReceived(Driverless printer) {
-    return int(QDir(print_service::DriverlessReceived(printer)).entryList(QDir::Files).size());
+    return int(
+        QDir(print_service::DriverlessReceived(printer)).entryList(documents, QDir::Files).size());
 }
 
 // The first page of the document after the first `before` that the printer keeps, once
@@ -72,7 +76,7 @@ QImage receivedPage(Driverless printer, int before) {
     const bool arrived = QTest::qWaitFor(
         [&] {
             const QFileInfoList kept = QDir(print_service::DriverlessReceived(printer))
-                                           .entryInfoList(QDir::Files, QDir::Time);
+                                           .entryInfoList(documents, QDir::Files, QDir::Time);
             QFile file(kept.size() > before ? kept.first().filePath() : QString());
             if (file.open(QIODevice::ReadOnly))
                 page = ReadRaster(file.readAll());

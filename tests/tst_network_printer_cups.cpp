@@ -44,7 +44,8 @@ QString passwordPrinter() {
 }
 
 int received() {
-    return int(QDir(driverless() + "/password/received").entryList(QDir::Files).size());
+    // Each document as PWG raster, beside its print command's empty output.
+    return int(QDir(driverless() + "/password/received").entryList({"*.pwg"}, QDir::Files).size());
 }
 
 // The jobs not yet done at the scheduler, over its own socket.
