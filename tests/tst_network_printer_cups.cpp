@@ -21,8 +21,9 @@ namespace {
 constexpr char account[] = "lanternfold-auth";
 constexpr char rightPassword[] = "Cookie-Pass-1";
 constexpr int readLimitSeconds = 3;
-// Beyond the read limit: DNS-SD's answer, the scheduler's, the program's own start.
-constexpr int marginMs = 4000;
+// Beyond the read limit and twice what listing the printers takes on this machine now
+// (the program's start, the scheduler's answer and DNS-SD's): what is left of the work.
+constexpr int marginMs = 2000;
 constexpr int waitMs = 120000;
 
 QString driverless() {
@@ -186,6 +187,9 @@ void TestNetworkPrinterCups::badAnswersEndWithinTheLimit() {
         sheet.setProcessEnvironment(sheetEnvironment(home_->path(), Limit::Short));
         QElapsedTimer clock;
         clock.start();
+        sheet.start(sheetCommand(), {"--list-printers"});
+        QVERIFY(sheet.waitForFinished(waitMs));
+        const qint64 listingMs = clock.restart();
         sheet.start(sheetCommand(), QStringList{"--printer", name} + arguments);
         QVERIFY(sheet.waitForFinished(waitMs));
         const qint64 elapsedMs = clock.elapsed();
@@ -195,8 +199,9 @@ void TestNetworkPrinterCups::badAnswersEndWithinTheLimit() {
             QCOMPARE(said,
                      "lanternfold-sheet: " +
                          (attempt == 0 ? message : "The printer %1 " + again + ".").arg(name));
-        QVERIFY2(elapsedMs < readLimitSeconds * 1000 + marginMs,
-                 qPrintable(QString::number(elapsedMs) + " ms"));
+        QVERIFY2(
+            elapsedMs < readLimitSeconds * 1000 + 2 * listingMs + marginMs,
+            qPrintable(QString("%1 ms, listing the printers %2 ms").arg(elapsedMs).arg(listingMs)));
     }
     QVERIFY(!QFile::exists(home_->logPath()));
 }
