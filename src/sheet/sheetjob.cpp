@@ -160,13 +160,15 @@ std::string queuePaper(TPrinter& printer, const std::string& wanted) {
 
 std::vector<std::string> PrinterList() {
     TPrinter& printer = Printer();
-    std::vector<std::string> lines = printer.Printers();
+    // The default's index first: finding it reads the list, which is then kept. The other
+    // way round the list is read twice, each time with a browse of the network.
     int current = -1;
     try {
         current = printer.PrinterIndex();
     } catch (const EPrinter&) {
         // No default printer: none is marked.
     }
+    std::vector<std::string> lines = printer.Printers();
     for (std::string& line : lines)
         line = TerminalText(line);
     if (current >= 0)

@@ -47,6 +47,7 @@ PrintBackend::Destinations CupsBackend::Enumerate() {
 }
 
 PrintBackend::Destinations CupsBackend::enumerate() {
+    cups_info::AnnouncedPrinters announced(announcedBrowseMs);
     CupsConnection connection(ReadLimitSeconds());
     cups_dest_t* dests = nullptr;
     const int count = cupsGetDests2(connection.Http(), &dests);
@@ -61,7 +62,7 @@ PrintBackend::Destinations CupsBackend::enumerate() {
         found.names.push_back(std::move(name));
     }
     cupsFreeDests(count, dests);
-    for (std::string& name : cups_info::AnnouncedPrinters(announcedBrowseMs))
+    for (std::string& name : announced.Names(connection.LimitSeconds()))
         if (std::find(found.names.begin(), found.names.end(), name) == found.names.end())
             found.names.push_back(std::move(name));
     return found;

@@ -65,12 +65,33 @@ int collect(void* data, unsigned flags, cups_dest_t* dest) {
 
 } // namespace
 
-std::vector<std::string> AnnouncedPrinters(int limitMs) {
+struct AnnouncedPrinters::Browse {
+    std::mutex lock;
+    std::condition_variable ended;
+    bool done = false;
     std::vector<std::string> names;
-    int cancel = 0;
-    cupsEnumDests(CUPS_DEST_FLAGS_NONE, limitMs, &cancel, CUPS_PRINTER_DISCOVERED,
-                  CUPS_PRINTER_DISCOVERED, collect, &names);
-    return names;
+};
+
+AnnouncedPrinters::AnnouncedPrinters(int browseMs)
+    : browse_(std::make_shared<Browse>()), browseMs_(browseMs) {
+    std::thread(WithCupsSettings([browse = browse_, browseMs] {
+        std::vector<std::string> names;
+        int cancel = 0;
+        cupsEnumDests(CUPS_DEST_FLAGS_NONE, browseMs, &cancel, CUPS_PRINTER_DISCOVERED,
+                      CUPS_PRINTER_DISCOVERED, collect, &names);
+        const std::lock_guard<std::mutex> hold(browse->lock);
+        browse->names = std::move(names);
+        browse->done = true;
+        browse->ended.notify_all();
+    })).detach();
+}
+
+std::vector<std::string> AnnouncedPrinters::Names(int waitSeconds) {
+    std::unique_lock<std::mutex> hold(browse_->lock);
+    browse_->ended.wait_for(
+        hold, std::chrono::milliseconds(browseMs_) + std::chrono::seconds(waitSeconds),
+        [this] { return browse_->done; });
+    return browse_->names;
 }
 
 std::string NoUsableDescription(const std::string& queue) {

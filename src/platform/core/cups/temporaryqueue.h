@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,11 +15,23 @@ namespace cups_info {
 // the scheduler cannot use.
 bool MakeTemporaryQueue(const std::string& queue, int limitSeconds);
 
-// The printers that DNS-SD announces and the service has no queue for, once the browse
-// has heard from every one it found, or after limitMs. libcups's list of the printers
-// (cupsGetDests2) browses for a quarter of a second only: on a busy machine it misses
-// printers that lpstat -e lists.
-std::vector<std::string> AnnouncedPrinters(int limitMs);
+// A browse for the printers that DNS-SD announces, on a thread of its own from the moment
+// it is made: libcups's list of the printers (cupsGetDests2) browses for a quarter of a
+// second only, and on a busy machine it misses printers that lpstat -e lists.
+class AnnouncedPrinters {
+public:
+    // Ends once every printer it found has answered, or after browseMs.
+    explicit AnnouncedPrinters(int browseMs);
+    // The names found, once the browse has ended or waitSeconds more have passed: libcups
+    // also asks the scheduler for its queues, on a connection without a time limit. What
+    // it finds after that is let go.
+    std::vector<std::string> Names(int waitSeconds);
+
+private:
+    struct Browse;
+    std::shared_ptr<Browse> browse_;
+    int browseMs_;
+};
 
 // What is said of a queue whose printer described itself in no way that can be used.
 std::string NoUsableDescription(const std::string& queue);
