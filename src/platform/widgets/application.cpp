@@ -1,5 +1,6 @@
 #include "application.h"
 
+#include "displayopening.h"
 #include "platform/core/errors.h"
 #include "platform/core/printer.h"
 
@@ -67,7 +68,10 @@ void SetErrorBoxShow(ErrorBoxShow show) {
 }
 
 void TApplication::Initialize(int& argc, char** argv) {
-    app_ = std::make_unique<GuardedApplication>(argc, argv);
+    {
+        const DisplayOpening opening;
+        app_ = std::make_unique<GuardedApplication>(argc, argv);
+    }
     inUse_ = true;
     // Reading the system's font list is the longest step before the window can show:
     // it runs beside the making of the first controls, and the first one that needs a
