@@ -109,7 +109,7 @@ CONF
         { [ "${2:-}" != hostile ] || start_hostile "$name"; }
 }
 
-hostile_kinds="trickle huge cutoff silent garbage gone"
+hostile_kinds=(trickle huge cutoff silent garbage gone)
 
 # The printers of hostile-ipp-printer.py, announced through avahi's own folder of
 # services, which only the mount namespace gives us; none where there is none.
@@ -120,7 +120,7 @@ start_hostile() {
         echo "avahi-daemon runs without a mount namespace of its own" >"$dir/hostile/unavailable"
         return 0
     fi
-    for kind in $hostile_kinds; do
+    for kind in "${hostile_kinds[@]}"; do
         port=$(free_port 41000 "$dir/hostile/$kind")
         # gone: announced, but nothing listens
         if [ "$kind" != gone ]; then
@@ -144,7 +144,7 @@ start_hostile() {
 SERVICE
         echo "$name$kind" >"$dir/hostile/$kind"
     done
-    wait_announced "$name" $hostile_kinds ||
+    wait_announced "$name" "${hostile_kinds[@]}" ||
         { echo "avahi-daemon did not announce them" >"$dir/hostile/unavailable"; return 0; }
     # A printer that asks for a password, of the account that the scheduler asking for one
     # made (see print-service-fixture.sh), checked by the machine's own PAM rules.
