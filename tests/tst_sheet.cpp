@@ -119,6 +119,8 @@ private slots:
     void svgRendersAsThePdf_data();
     void svgRendersAsThePdf();
     void printsWithTheWindowsLog();
+    void printedWithoutItsLog_data();
+    void printedWithoutItsLog();
     void outputNameThatIsNotUtf8();
     void failedWriteKeepsTheEarlierFile();
     void printsOnThePrintersPaper();
@@ -386,6 +388,46 @@ void TestSheet::printsWithTheWindowsLog() {
                             "Finished drawing a column to printer.",
                             "Printing done."};
     QCOMPARE(home.readLog(), (lines.join("\r\n") + "\r\n").toUtf8());
+    QCOMPARE(print_service::WaitForPdfs(pdfsBefore + 1).size(), pdfsBefore + 1);
+}
+
+void TestSheet::printedWithoutItsLog_data() {
+    QTest::addColumn<QString>("home");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("no home folder") << "/nonexistent"
+                                    << "Cannot create file /nonexistent/_~PrtCookies.Txt: No "
+                                       "such file or directory.";
+    QTest::newRow("a full disk") << "full"
+                                 << "Stream write error.";
+}
+
+// The page went to the printer, its log could not be written: the request id as lp
+// says it, why the log is missing, and a status of its own, never the 1 that a script
+// would answer by printing again.
+void TestSheet::printedWithoutItsLog() {
+    QFETCH(QString, home);
+    QFETCH(QString, why);
+    REQUIRE_PRINT_SERVICE();
+    TestHome full;
+    if (home == "full") {
+        if (!full.mountSmallDisk(64))
+            QSKIP("no small disk of its own: mounting one needs root");
+        QFile filler(full.path() + "/filler");
+        QVERIFY(filler.open(QIODevice::WriteOnly));
+        while (filler.write(QByteArray(4096, 'x')) > 0 && filler.flush()) {
+        }
+        home = full.path();
+    }
+    QProcessEnvironment env = noDisplay();
+    env.insert("HOME", home);
+    const int pdfsBefore = print_service::WaitForPdfs(0, 0).size();
+    const Run run = sheet({}, env);
+    QCOMPARE(run.status, 3);
+    QVERIFY2(run.out.contains(QRegularExpression("^request id is LanternfoldPDF-\\d+\n$")),
+             qPrintable(run.out));
+    QCOMPARE(run.err, "lanternfold-sheet: the sheet was printed, but its log could not be "
+                      "written: " +
+                          why + "\n");
     QCOMPARE(print_service::WaitForPdfs(pdfsBefore + 1).size(), pdfsBefore + 1);
 }
 

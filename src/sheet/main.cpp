@@ -161,6 +161,8 @@ QList<QCommandLineOption> addOptions(QCommandLineParser& parser) {
 }
 
 constexpr char programName[] = "lanternfold-sheet";
+// The sheet went to the printer, its log did not get written (see the manual page).
+constexpr int printedWithoutLogStatus = 3;
 
 // status, unless what went to standard output could not all be written (a full disk,
 // a closed pipe): then 1, with the reason.
@@ -212,6 +214,14 @@ int main(int argc, char* argv[]) {
         // Where the sheet itself went to standard output, what was done is said beside it.
         std::fprintf(options.output == "-" ? stderr : stdout, "%s\n", done.c_str());
         return written(0);
+    } catch (const PrintedWithoutLog& printed) {
+        // As lp says it, for the scripts that read it; then why the log is missing.
+        std::printf("request id is %s\n", TerminalText(printed.Job()).c_str());
+        std::fprintf(stderr,
+                     "lanternfold-sheet: the sheet was printed, but its log could not be "
+                     "written: %s\n",
+                     TerminalText(ErrorBoxText(printed.what())).c_str());
+        return written(printedWithoutLogStatus);
     } catch (const UsageError& bad) {
         // The failure in one line, then where to look, as GNU tools say it.
         std::fprintf(stderr,

@@ -17,6 +17,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <optional>
 
@@ -68,6 +69,17 @@ Paper paperOf(const std::string& name) {
 
 // A printer that only DNS-SD announces can answer the list's short browse too late on a
 // busy machine: a name not listed is looked for in a few fresh lists before it is refused.
+std::string systemReason(int error) {
+    return error != 0 ? std::string(": ") + std::strerror(error) : std::string();
+}
+
+// The only files that printing writes are the log's: a failure to write one after the
+// page has gone to the service is the log's alone.
+void throwIfPrinted(const TPrinter& printer, const std::string& why) {
+    if (!printer.LastJob().empty())
+        throw PrintedWithoutLog(why, printer.LastJob());
+}
+
 void selectPrinter(TPrinter& printer, const std::string& name) {
     constexpr int listReads = 4;
     for (int read = 0; read < listReads; ++read) {
@@ -208,9 +220,17 @@ std::string PrintSheet(const SheetOptions& options) {
     // The counts as the window shows them after reading the metrics.
     const CookieExtents dots = CookieDots(options.widthPosition, options.lengthPosition);
     const CookieCountTexts counts = CookieCounts(dots.W, dots.L);
-    PrintCookieSheet(options.widthPosition, options.lengthPosition, counts.across, counts.down,
-                     sizeText(options.widthPosition), sizeText(options.lengthPosition), 0,
-                     options.printTabs);
+    try {
+        PrintCookieSheet(options.widthPosition, options.lengthPosition, counts.across, counts.down,
+                         sizeText(options.widthPosition), sizeText(options.lengthPosition), 0,
+                         options.printTabs);
+    } catch (const EFCreateError& failure) {
+        throwIfPrinted(printer, failure.Message() + systemReason(failure.SystemError()));
+        throw;
+    } catch (const EWriteError& failure) {
+        throwIfPrinted(printer, failure.Message());
+        throw;
+    }
     // The job's name as lp gives it, for cancel and lpstat.
     return "Printed " + cookiesText(counts.acrossCount * counts.downCount) + " on " +
            TerminalText(PrtName) + "; the log is " + TerminalText(PrintLogPath()) +
