@@ -11,7 +11,7 @@ packages=(
     cups-daemon cups-client cups-filters printer-driver-cups-pdf ghostscript
     poppler-utils librsvg2-bin xvfb xauth xdotool x11-utils openbox stress-ng inotify-tools
     openprinting-ppds hplip-data printer-driver-gutenprint
-    dbus at-spi2-core python3-pyatspi avahi-daemon cups-ipp-utils qt6-translations-l10n
+    dbus at-spi2-core python3 python3-pyatspi avahi-daemon cups-ipp-utils qt6-translations-l10n
     desktop-file-utils appstream lintian man-db time gdb
     "$@"
 )
@@ -33,7 +33,26 @@ if [ "$(id -u)" -ne 0 ]; then
     sudo=(sudo)
 fi
 export DEBIAN_FRONTEND=noninteractive
+
+# Who holds the package manager's lock, as "apt-get (process 123 of root)"; nothing when
+# nobody does. apt's locks are POSIX record locks, listed in /proc/locks by inode.
+lock_holder() {
+    local file inode pid
+    for file in /var/lib/dpkg/lock-frontend /var/lib/dpkg/lock /var/lib/apt/lists/lock; do
+        inode=$(stat -c %i "$file" 2>/dev/null) || continue
+        pid=$(awk -v inode="$inode" 'split($6, id, ":") == 3 && id[3] == inode { print $5; exit }' \
+            /proc/locks)
+        if [ -n "$pid" ]; then
+            echo "$(ps -o comm= -p "$pid") (process $pid of $(ps -o user= -p "$pid"))"
+            return
+        fi
+    done
+}
+
 # Another apt run (the desktop's updater) may hold the lock: wait for it, up to 10 minutes.
+holder=$(lock_holder)
+[ -z "$holder" ] ||
+    echo "setup: waiting for the package manager, which $holder is using, up to 10 minutes"
 lock_wait=(-o DPkg::Lock::Timeout=600)
 "${sudo[@]}" apt-get "${lock_wait[@]}" update -qq
 # The scheduler must not start on its own: the tests run a private one.
