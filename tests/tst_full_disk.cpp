@@ -2,8 +2,8 @@
 #include "fc1.h"
 #include "homefolder.h"
 #include "platform/core/files/filebackend.h"
-#include "platform/core/papernames.h"
 #include "platform/core/files/pagefiles.h"
+#include "platform/core/papernames.h"
 #include "platform/core/printer.h"
 #include "printservice.h"
 #include "windowseams.h"
@@ -111,9 +111,13 @@ void TestFullDisk::sheetCommand() {
         sheet.setStandardOutputFile(disk.Path(), QIODevice::Truncate);
     sheet.start(sheetProgram(), options);
     QVERIFY(sheet.waitForFinished(120000));
-    QCOMPARE(sheet.readAllStandardError(), QByteArray("lanternfold-sheet: Stream write error.\n"));
+    // The sheet printed without its log is not a sheet to print again: a status of its own.
+    QCOMPARE(sheet.readAllStandardError(),
+             printing ? QByteArray("lanternfold-sheet: the sheet was printed, but its log could "
+                                   "not be written: Stream write error.\n")
+                      : QByteArray("lanternfold-sheet: Stream write error.\n"));
     QCOMPARE(sheet.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(sheet.exitCode(), 1);
+    QCOMPARE(sheet.exitCode(), printing ? 3 : 1);
     // A file is replaced only once whole; standard output is the shell's to empty.
     QCOMPARE(contents(disk.Path()), toStandardOutput ? QByteArray() : earlierFile);
     QCOMPARE(disk.Names(), QStringList{name});

@@ -119,7 +119,6 @@ private slots:
     void svgRendersAsThePdf_data();
     void svgRendersAsThePdf();
     void printsWithTheWindowsLog();
-    void printedWithoutItsLog_data();
     void printedWithoutItsLog();
     void outputNameThatIsNotUtf8();
     void failedWriteKeepsTheEarlierFile();
@@ -391,43 +390,21 @@ void TestSheet::printsWithTheWindowsLog() {
     QCOMPARE(print_service::WaitForPdfs(pdfsBefore + 1).size(), pdfsBefore + 1);
 }
 
-void TestSheet::printedWithoutItsLog_data() {
-    QTest::addColumn<QString>("home");
-    QTest::addColumn<QString>("why");
-    QTest::newRow("no home folder") << "/nonexistent"
-                                    << "Cannot create file /nonexistent/_~PrtCookies.Txt: No "
-                                       "such file or directory.";
-    QTest::newRow("a full disk") << "full"
-                                 << "Stream write error.";
-}
-
-// The page went to the printer, its log could not be written: the request id as lp
-// says it, why the log is missing, and a status of its own, never the 1 that a script
-// would answer by printing again.
+// The page went to the printer, its log could not be written (no home folder; a full
+// disk is tst_full_disk's): the request id as lp says it, why the log is missing, and a
+// status of its own, never the 1 that a script would answer by printing again.
 void TestSheet::printedWithoutItsLog() {
-    QFETCH(QString, home);
-    QFETCH(QString, why);
     REQUIRE_PRINT_SERVICE();
-    TestHome full;
-    if (home == "full") {
-        if (!full.mountSmallDisk(64))
-            QSKIP("no small disk of its own: mounting one needs root");
-        QFile filler(full.path() + "/filler");
-        QVERIFY(filler.open(QIODevice::WriteOnly));
-        while (filler.write(QByteArray(4096, 'x')) > 0 && filler.flush()) {
-        }
-        home = full.path();
-    }
     QProcessEnvironment env = noDisplay();
-    env.insert("HOME", home);
+    env.insert("HOME", "/nonexistent");
     const int pdfsBefore = print_service::WaitForPdfs(0, 0).size();
     const Run run = sheet({}, env);
     QCOMPARE(run.status, 3);
     QVERIFY2(run.out.contains(QRegularExpression("^request id is LanternfoldPDF-\\d+\n$")),
              qPrintable(run.out));
-    QCOMPARE(run.err, "lanternfold-sheet: the sheet was printed, but its log could not be "
-                      "written: " +
-                          why + "\n");
+    QCOMPARE(run.err, QString("lanternfold-sheet: the sheet was printed, but its log could not "
+                              "be written: Cannot create file /nonexistent/_~PrtCookies.Txt: "
+                              "No such file or directory.\n"));
     QCOMPARE(print_service::WaitForPdfs(pdfsBefore + 1).size(), pdfsBefore + 1);
 }
 
