@@ -59,8 +59,11 @@ completed=$(bash -c 'source "$1"; COMP_WORDS=(lanternfold-sheet --wi); COMP_CWOR
 [ "$completed" = "--width" ] || fail "the completion made '--wi' into '$completed'"
 
 # Lintian's errors and warnings are what a distribution would refuse the package for.
+# Its hardening tags, informational only, say that the binaries lack what Debian builds
+# its own with.
 if command -v lintian >/dev/null; then
-    findings=$(lintian --tag-display-limit 0 "$deb" 2>/dev/null | grep -E '^[EW]: ')
+    said=$(lintian --pedantic --tag-display-limit 0 "$deb" 2>/dev/null)
+    findings=$(grep -E '^[EW]: |hardening-' <<<"$said")
     [ -z "$findings" ] || fail "lintian: $findings"
 fi
 echo "PASS: $(basename "$deb"), depends on: $depends"
