@@ -62,7 +62,8 @@ completed=$(bash -c 'source "$1"; COMP_WORDS=(lanternfold-sheet --wi); COMP_CWOR
 # Its hardening tags, informational only, say that the binaries lack what Debian builds
 # its own with.
 if command -v lintian >/dev/null; then
-    said=$(lintian --pedantic --tag-display-limit 0 "$deb" 2>/dev/null)
+    # Its cache (mldbm-elf-*) goes where the rest of the check goes, not in /tmp.
+    said=$(TMPDIR="$work" lintian --pedantic --tag-display-limit 0 "$deb" 2>/dev/null)
     findings=$(grep -E '^[EW]: |hardening-' <<<"$said")
     [ -z "$findings" ] || fail "lintian: $findings"
 fi
