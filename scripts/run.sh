@@ -28,7 +28,22 @@ run_program() {
 
 has_printer() { lpstat -r 2>/dev/null | grep -q 'is running' && lpstat -p 2>/dev/null | grep -q '^printer '; }
 
-stop_service() { "$here/print-service.sh" stop "$service" >/dev/null 2>&1; }
+# True once the stand-in has no job that is not done, within a minute: a job stopped
+# half-way would print again at its next start, under the earlier sheet's name.
+jobs_done() {
+    [ -S "$service/cups.sock" ] || return 0
+    for _ in $(seq 1 600); do
+        [ -z "$(CUPS_SERVER="$service/cups.sock" lpstat -W not-completed -o 2>/dev/null)" ] &&
+            return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+stop_service() {
+    jobs_done || echo "run: the stand-in still had a job after a minute; it may print at its next start" >&2
+    "$here/print-service.sh" stop "$service" >/dev/null 2>&1
+}
 
 no_printer=false
 if [ -z "${CUPS_SERVER:-}" ] && ! has_printer; then
@@ -59,14 +74,15 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && $no_printer; then
 fi
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     echo "run: the window needs a display; printing the default sheet with lanternfold-sheet instead"
-    before=$(ls "$out"/*.pdf 2>/dev/null | wc -l)
     run_program "$build/lanternfold-sheet" || exit
+    # The PDF printer writes its file while the job prints: the file is named once whole.
     if [ -n "${CUPS_SERVER:-}" ] && [ "$CUPS_SERVER" = "$service/cups.sock" ]; then
-        for _ in $(seq 1 100); do
-            [ "$(ls "$out"/*.pdf 2>/dev/null | wc -l)" -gt "$before" ] && break
-            sleep 0.1
-        done
-        echo "run: the sheet is $(ls -t "$out"/*.pdf 2>/dev/null | head -1)"
+        if jobs_done; then
+            echo "run: the sheet is $(ls -t "$out"/*.pdf 2>/dev/null | head -1)"
+        else
+            echo "run: the stand-in has not finished the sheet after a minute" >&2
+            exit 1
+        fi
     fi
     exit 0
 fi
