@@ -77,7 +77,9 @@ QImage receivedPage(Driverless printer, int before) {
         [&] {
             const QFileInfoList kept = QDir(print_service::DriverlessReceived(printer))
                                            .entryInfoList(documents, QDir::Files, QDir::Time);
-            QFile file(kept.size() > before ? kept.first().filePath() : QString());
+            if (kept.size() <= before)
+                return false;
+            QFile file(kept.first().filePath());
             if (file.open(QIODevice::ReadOnly))
                 page = ReadRaster(file.readAll());
             return !page.isNull();
