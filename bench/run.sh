@@ -22,6 +22,17 @@ for program in "$ours" "$floor_window" "$floor_print" "$floor_pdf" \
     [ -x "$program" ] || { echo "bench: $program is not built" >&2; exit 1; }
 done
 
+# The first two of the processors that this run was given (taskset's list: "0-7",
+# "2,3,6"): the measured programs and the load beside them keep to those.
+cpu_pair() {
+    local part parts
+    IFS=, read -ra parts <<<"$(taskset -pc $$ | sed 's/.*: //')"
+    for part in "${parts[@]}"; do
+        if [[ $part == *-* ]]; then seq "${part%-*}" "${part#*-}"; else echo "$part"; fi
+    done | head -2 | paste -sd,
+}
+cpus=$(cpu_pair)
+
 # The filters run as user lp: the service's folder must be reachable by it.
 work=$(mktemp -d /tmp/lanternfold-bench.XXXXXX)
 chmod 755 "$work"
@@ -208,7 +219,7 @@ sheet_round() {
     shift
     before=$(requests)
     started=$(now_us)
-    taskset -c 0,1 "$@" >/dev/null 2>&1 || { echo "bench: $* failed" >&2; return 1; }
+    taskset -c "$cpus" "$@" >/dev/null 2>&1 || { echo "bench: $* failed" >&2; return 1; }
     sample "$name.ms" $((($(now_us) - started) / 1000))
     settle
     sample "$name.requests" $(($(requests) - before))
@@ -220,7 +231,7 @@ pdf_round() {
     local name=$1 started
     shift
     started=$(now_us)
-    QT_QPA_PLATFORM=offscreen taskset -c 0,1 "$@" >/dev/null 2>&1 ||
+    QT_QPA_PLATFORM=offscreen taskset -c "$cpus" "$@" >/dev/null 2>&1 ||
         { echo "bench: $* failed" >&2; return 1; }
     sample "$name.ms" $((($(now_us) - started) / 1000))
 }
@@ -261,7 +272,7 @@ for round in $(seq 1 "$rounds"); do
     sample click_densest_ms "$(QT_QPA_PLATFORM=offscreen "$build/bench/probe_click_delay" 8)"
     sample click_default_ms "$(QT_QPA_PLATFORM=offscreen "$build/bench/probe_click_delay" 48)"
 done
-stress-ng --cpu 2 --quiet &
+stress-ng --cpu 2 --taskset "$cpus" --quiet &
 STRESS_PID=$!
 for round in $(seq 1 "$rounds"); do
     sample click_loaded_ms "$(QT_QPA_PLATFORM=offscreen "$build/bench/probe_click_delay" 8)"
