@@ -27,11 +27,11 @@ run: setup $(BUILD_DIR)/CMakeCache.txt
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target lanternfold lanternfold-sheet
 	@scripts/run.sh $(BUILD_DIR)
 
-# Whatever the suite started or made is gone however ctest ends.
-LEFTOVERS := ctest -R '^suite_leftovers$$' >/dev/null
+# Whatever the suite started or made is gone however ctest ends; the folder of its print
+# services once every test passed (scripts/suite-end.sh).
 test: build
-	cd $(BUILD_DIR) && trap "$(LEFTOVERS)" EXIT INT TERM && \
-	    ctest --output-on-failure -j $(TEST_JOBS)
+	cd $(BUILD_DIR) && passed=no && trap '$(CURDIR)/scripts/suite-end.sh . $$passed' EXIT INT TERM && \
+	    ctest --output-on-failure -j $(TEST_JOBS) && passed=yes
 
 # The whole suite built with AddressSanitizer and UndefinedBehaviorSanitizer, into
 # build-sanitize/. Leaks of the system's libraries are suppressed by name.
@@ -42,8 +42,8 @@ SANITIZE_ENV := ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
 test-sanitize: setup
 	cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=Debug -DLANTERNFOLD_SANITIZE=ON $(CMAKE_OPTIONS)
 	cmake --build $(SANITIZE_DIR) -j $(JOBS)
-	cd $(SANITIZE_DIR) && trap "$(LEFTOVERS)" EXIT INT TERM && \
-	    $(SANITIZE_ENV) ctest --output-on-failure -j $(JOBS) -E package_check
+	cd $(SANITIZE_DIR) && passed=no && trap '$(CURDIR)/scripts/suite-end.sh . $$passed' EXIT INT TERM && \
+	    $(SANITIZE_ENV) ctest --output-on-failure -j $(JOBS) -E package_check && passed=yes
 
 # The program beside its floors in a release build, in build-release/; prints one table.
 BENCH_DIR := build-release

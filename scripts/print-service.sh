@@ -115,7 +115,9 @@ wait_for_socket() {
 add_pdf() {
     local name=${1:-$PRINTER_NAME}
     local ppd=${2:-$PDF_PPD}
-    printf 'Out %s\nLabel 2\nAnonDirName %s\nUserUMask 0022\n' "$out" "$out" >"$(pdf_conf)"
+    # Its log in the service's own folder, not the machine's /var/log/cups.
+    printf 'Out %s\nLabel 2\nAnonDirName %s\nUserUMask 0022\nLog %s\n' "$out" "$out" "$dir/log" \
+        >"$(pdf_conf)"
     # lpadmin warns that printer drivers are deprecated: shown only when it fails. Just
     # after a restart over a crashed scheduler's state, lpadmin is at times refused with
     # "Bad file descriptor" for a moment although lpstat is answered.
