@@ -14,7 +14,6 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QtTest>
-#include <cups/cups.h>
 
 namespace {
 
@@ -47,19 +46,6 @@ QString passwordPrinter() {
 int received() {
     // Each document as PWG raster, beside its print command's empty output.
     return int(QDir(driverless() + "/password/received").entryList({"*.pwg"}, QDir::Files).size());
-}
-
-// The jobs not yet done at the scheduler, over its own socket.
-int activeJobs() {
-    http_t* http = httpConnect2(qPrintable(print_service::Socket(print_service::WithPdfPrinter)), 0,
-                                nullptr, AF_LOCAL, HTTP_ENCRYPTION_IF_REQUESTED, 1, 5000, nullptr);
-    if (!http)
-        return -1;
-    cups_job_t* jobs = nullptr;
-    const int count = cupsGetJobs2(http, &jobs, nullptr, 0, CUPS_WHICHJOBS_ACTIVE);
-    cupsFreeJobs(count, jobs);
-    httpClose(http);
-    return count;
 }
 
 // The printer's own time to ask for a password is the read limit: only the printers
@@ -243,7 +229,7 @@ void TestNetworkPrinterCups::passwordOnTheTerminal() {
     QVERIFY2(seen.contains(said.toUtf8()), seen.constData());
     QCOMPARE(seen.count(prompt), typed.size());
     QVERIFY2(!seen.contains(rightPassword), seen.constData());
-    QTRY_COMPARE_WITH_TIMEOUT(activeJobs(), 0, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(print_service::ActiveJobs({}), 0, 15000);
     QCOMPARE(received(), before + (exitCode == 0 ? 1 : 0));
 }
 
@@ -262,7 +248,7 @@ void TestNetworkPrinterCups::passwordWithoutATerminal() {
              "lanternfold-sheet: The printer " + printer +
                  " asks for a password, and there is no terminal to ask for it on; the job "
                  "was cancelled.\n");
-    QCOMPARE(activeJobs(), 0);
+    QCOMPARE(print_service::ActiveJobs({}), 0);
     QCOMPARE(received(), before);
 }
 
@@ -303,7 +289,7 @@ void TestNetworkPrinterCups::passwordInTheWindow() {
     else
         QVERIFY2(errors.size() == 1 && errors.first().contains(error),
                  qPrintable(errors.join("; ")));
-    QTRY_COMPARE_WITH_TIMEOUT(activeJobs(), 0, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(print_service::ActiveJobs({}), 0, 15000);
     QCOMPARE(received(), before + (error.isEmpty() ? 1 : 0));
 }
 
