@@ -18,9 +18,15 @@
 #                                          default PPD Debian's cups-pdf one)
 #
 # Clients reach it with CUPS_SERVER=DIR/cups.sock. It never talks to the
-# machine's own scheduler and listens on no network port. Filters run as
-# user lp, so DIR and every folder above it must be searchable by lp.
+# machine's own scheduler and listens on no network port. Started by root, the
+# PDF printer is Debian's cups-pdf and filters run as user lp, so DIR and every
+# folder above it must be searchable by lp. Started by another user, the
+# scheduler, its filters and its backends run as that user, and the PDF printer
+# is pdf-backend.sh, which cups-pdf's printer description drives as it drives
+# cups-pdf.
 set -euo pipefail
+# cupsd and lpadmin are in the administrator's folders, which a user's PATH may lack.
+export PATH=$PATH:/usr/sbin:/sbin
 
 cmd=${1:?usage: print-service.sh start|stop|add-pdf DIR}
 dir=${2:?missing DIR}
@@ -35,6 +41,21 @@ PRINTER_NAME=LanternfoldPDF
 # a folder, nor one's stop removes the other's settings.
 pdf_tag() { echo "lanternfold-$(realpath -m "$dir" | md5sum | cut -c1-12)"; }
 pdf_conf() { echo "/etc/cups/cups-pdf-$(pdf_tag).conf"; }
+as_root() { [ "$(id -u)" -eq 0 ]; }
+
+# The programs of a scheduler that is not root's: the machine's filters and backends,
+# and beside them the PDF printer of our own.
+write_server_bin() {
+    local bin=$dir/bin part backend
+    mkdir -p "$bin/backend"
+    for part in cgi-bin daemon driver filter monitor notifier; do
+        ln -sfn "/usr/lib/cups/$part" "$bin/$part"
+    done
+    for backend in /usr/lib/cups/backend/*; do
+        ln -sfn "$backend" "$bin/backend/$(basename "$backend")"
+    done
+    ln -sfn "$(cd "$(dirname "$0")" && pwd)/pdf-backend.sh" "$bin/backend/lanternfold-pdf"
+}
 
 write_config() {
     mkdir -p "$dir"/{ppd,spool/tmp,cache,state,log,out,ssl}
@@ -92,6 +113,10 @@ PageLog $dir/log/page_log
 FileDevice No
 SystemGroup root lpadmin
 CONF
+    if ! as_root; then
+        write_server_bin
+        echo "ServerBin $dir/bin" >>"$dir/cups-files.conf"
+    fi
     cp /usr/share/cups/mime/mime.types /usr/share/cups/mime/mime.convs "$dir/" 2>/dev/null || true
 }
 
@@ -115,15 +140,21 @@ wait_for_socket() {
 add_pdf() {
     local name=${1:-$PRINTER_NAME}
     local ppd=${2:-$PDF_PPD}
-    # Its log in the service's own folder, not the machine's /var/log/cups.
-    printf 'Out %s\nLabel 2\nAnonDirName %s\nUserUMask 0022\nLog %s\n' "$out" "$out" "$dir/log" \
-        >"$(pdf_conf)"
+    local scheme=cups-pdf
+    if as_root; then
+        # Its log in the service's own folder, not the machine's /var/log/cups.
+        printf 'Out %s\nLabel 2\nAnonDirName %s\nUserUMask 0022\nLog %s\n' "$out" "$out" "$dir/log" \
+            >"$(pdf_conf)"
+    else
+        scheme=lanternfold-pdf
+        echo "$out" >"$dir/pdf-out"
+    fi
     # lpadmin warns that printer drivers are deprecated: shown only when it fails. Just
     # after a restart over a crashed scheduler's state, lpadmin is at times refused with
     # "Bad file descriptor" for a moment although lpstat is answered.
     local said
     for _ in $(seq 1 20); do
-        said=$(CUPS_SERVER="$dir/cups.sock" lpadmin -p "$name" -v "cups-pdf:/$(pdf_tag)" -P "$ppd" -E 2>&1) &&
+        said=$(CUPS_SERVER="$dir/cups.sock" lpadmin -p "$name" -v "$scheme:/$(pdf_tag)" -P "$ppd" -E 2>&1) &&
             return 0
         sleep 0.1
     done
@@ -134,7 +165,6 @@ add_pdf() {
 case $cmd in
 start)
     command -v cupsd >/dev/null || { echo "print-service: cupsd is not installed" >&2; exit 1; }
-    [ "$(id -u)" -eq 0 ] || { echo "print-service: cupsd and its PDF printer need root" >&2; exit 1; }
     empty=false
     name=$PRINTER_NAME
     access_level=actions
@@ -182,7 +212,7 @@ stop)
         fi
         rm -f "$dir/cupsd.pid"
     fi
-    rm -f "$(pdf_conf)"
+    ! as_root || rm -f "$(pdf_conf)"
     ;;
 *)
     echo "usage: print-service.sh start|stop|add-pdf DIR" >&2

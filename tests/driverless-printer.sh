@@ -58,6 +58,11 @@ start() {
     for program in dbus-daemon avahi-daemon ippeveprinter ippfind unshare; do
         command -v "$program" >/dev/null || unavailable "$program is not installed"
     done
+    # avahi-daemon in a user namespace of its own says it is root, which the bus cannot
+    # take from a user who is not: it comes in without a name. The bus is the test's own.
+    local anonymous=""
+    [ "$(id -u)" -eq 0 ] || anonymous="  <auth>ANONYMOUS</auth>
+  <allow_anonymous/>"
     cat >"$dir/bus.conf" <<CONF
 <!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
@@ -65,6 +70,7 @@ start() {
   <type>system</type>
   <listen>unix:path=$dir/bus.sock</listen>
   <auth>EXTERNAL</auth>
+$anonymous
   <policy context="default">
     <allow user="*"/>
     <allow own="*"/>
@@ -94,11 +100,27 @@ CONF
     dbus-daemon --config-file="$dir/bus.conf" --fork --print-pid >"$dir/bus.pid" 2>"$dir/bus.log" ||
         unavailable "the private D-Bus bus did not start: $(cat "$dir/bus.log")"
     export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$dir/bus.sock"
-    start_avahi unshare -m sh -c 'mount --bind "$1" /run/avahi-daemon 2>/dev/null ||
-        { mkdir -p /run/avahi-daemon && mount --bind "$1" /run/avahi-daemon; } &&
+    # A user who is not root gets the mount namespace inside a user namespace of its own,
+    # in which avahi-daemon is root, and the user avahi, whose folder it must own, is too.
+    # Where the machine's /run has no folder for avahi, and only root may make one there,
+    # the namespace gets a /run of its own.
+    local unshare=(unshare -m) accounts=""
+    if [ "$(id -u)" -ne 0 ]; then
+        unshare=(unshare -Urm)
+        accounts=$dir/accounts
+        mkdir -p "$accounts"
+        printf 'root:x:0:0::/:/bin/sh\navahi:x:0:0::/nonexistent:/usr/sbin/nologin\n' >"$accounts/passwd"
+        printf 'root:x:0:\navahi:x:0:\n' >"$accounts/group"
+    fi
+    start_avahi "${unshare[@]}" sh -c '{ [ -z "$4" ] ||
+            { mount --bind "$4/passwd" /etc/passwd && mount --bind "$4/group" /etc/group; }; } &&
+        { mount --bind "$1" /run/avahi-daemon 2>/dev/null ||
+            { { mkdir -p /run/avahi-daemon 2>/dev/null ||
+                { mount -t tmpfs lanternfold-run /run && mkdir /run/avahi-daemon; }; } &&
+                mount --bind "$1" /run/avahi-daemon; }; } &&
         mount --bind "$3" /etc/avahi/services 2>/dev/null || rmdir "$3"
         exec avahi-daemon --no-drop-root --no-chroot --no-rlimits -f "$2"' \
-        avahi "$dir/avahi-run" "$dir/avahi.conf" "$dir/services" ||
+        avahi "$dir/avahi-run" "$dir/avahi.conf" "$dir/services" "$accounts" ||
         # Where no mount namespace can be made (a container without the right), the
         # machine's own /run/avahi-daemon serves while no other avahi-daemon runs.
         { ! avahi-daemon --check 2>/dev/null &&

@@ -65,10 +65,10 @@ start)
     rm -rf "$dir"
     mkdir -p "$dir" && chmod 755 "$dir"
     reason=""
-    if [ "$(id -u)" -ne 0 ]; then
-        reason="the private CUPS scheduler and its PDF printer need root"
-    elif ! command -v cupsd >/dev/null || [ ! -x /usr/lib/cups/backend/cups-pdf ]; then
+    if [ ! -x /usr/sbin/cupsd ] || [ ! -f /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd ]; then
         reason="cupsd or the cups-pdf printer driver is not installed"
+    elif [ "$(id -u)" -ne 0 ] && ! command -v gs >/dev/null; then
+        reason="Ghostscript, which makes the PDF files where cups-pdf cannot run, is not installed"
     fi
     if [ -z "$reason" ]; then
         mkdir -p "$dir/stopped"
@@ -80,8 +80,13 @@ start)
                     reason="the private CUPS scheduler without printers did not start"
                 ;;
             auth)
-                start_auth ||
-                    echo "the scheduler that asks for a password did not start" >"$dir/auth-unavailable"
+                if [ "$(id -u)" -ne 0 ]; then
+                    echo "it needs root, to add the system user lanternfold-auth whose password it asks for" \
+                        >"$dir/auth-unavailable"
+                else
+                    start_auth ||
+                        echo "the scheduler that asks for a password did not start" >"$dir/auth-unavailable"
+                fi
                 ;;
             driverless | hostile)
                 "$(dirname "$0")/driverless-printer.sh" start "$dir/driverless" \

@@ -5,7 +5,7 @@
 #   print-service-isolation.sh PRINT-SERVICE-SCRIPT
 set -uo pipefail
 service=$1
-[ "$(id -u)" -eq 0 ] || { echo "print service unavailable: the private CUPS scheduler needs root"; exit 0; }
+[ -x /usr/sbin/cupsd ] || { echo "print service unavailable: cupsd is not installed"; exit 0; }
 
 base=$(mktemp -d /tmp/lanternfold-isolation-XXXXXX)
 chmod 755 "$base"
@@ -16,12 +16,22 @@ mkdir -p "$base/one" "$base/two" && chmod 755 "$base/one" "$base/two"
 "$service" start "$base/one/svc" >/dev/null || fail "the first service did not start"
 "$service" start "$base/two/svc" >/dev/null || fail "the second service did not start"
 uri() { CUPS_SERVER="$1/cups.sock" lpstat -v LanternfoldPDF | sed 's/.*: //'; }
-conf() { echo "/etc/cups/cups-pdf-$(uri "$1" | sed 's|cups-pdf:/||').conf"; }
 [ "$(uri "$base/one/svc")" != "$(uri "$base/two/svc")" ] || fail "both printers share $(uri "$base/one/svc")"
-grep -q "^Out $base/two/svc/out\$" "$(conf "$base/two/svc")" || fail "the second printer does not print into its own folder"
 
-conf_two=$(conf "$base/two/svc")
+# How many PDFs the service's out folder holds once its job is done.
+printed() {
+    CUPS_SERVER="$1/cups.sock" lp /etc/hostname >/dev/null || fail "lp to $1 failed"
+    for _ in $(seq 1 600); do
+        [ -z "$(CUPS_SERVER="$1/cups.sock" lpstat -W not-completed -o)" ] && break
+        sleep 0.1
+    done
+    find "$1/out" -name '*.pdf' | wc -l
+}
+[ "$(printed "$base/one/svc")" -eq 1 ] || fail "the first service's sheet is not in its folder alone"
+[ "$(printed "$base/two/svc")" -eq 1 ] || fail "the second service's sheet is not in its folder alone"
 "$service" stop "$base/one/svc"
-[ -f "$conf_two" ] || fail "stopping the first service removed the second one's settings"
-grep -q "^Out $base/two/svc/out\$" "$conf_two" || fail "the second printer's settings changed"
+[ "$(printed "$base/two/svc")" -eq 2 ] ||
+    fail "once the first service stopped, the second one's printer no longer prints into its folder"
+[ "$(find "$base/one/svc/out" -name '*.pdf' | wc -l)" -eq 1 ] ||
+    fail "a sheet of the second service landed in the first one's folder"
 echo "PASS: two services with the same folder name keep their printers apart"
