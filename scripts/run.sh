@@ -8,7 +8,7 @@ set -uo pipefail
 build=$1
 here=$(cd "$(dirname "$0")" && pwd)
 checkout=$(cd "$here/.." && pwd)
-service=/tmp/lanternfold-run-$(echo "$checkout" | md5sum | cut -c1-10)
+service=/tmp/lanternfold-run-$(echo "$(id -u) $checkout" | md5sum | cut -c1-10)
 out="$checkout/out"
 
 # Runs a program to its end; Ctrl-C or a TERM to this script ends it first.
@@ -45,13 +45,17 @@ stop_service() {
     "$here/print-service.sh" stop "$service" >/dev/null 2>&1
 }
 
+# A folder in /tmp is anybody's to make first: the stand-in's must be the user's own.
+owned() {
+    [ -d "$1" ] && [ ! -L "$1" ] && [ "$(stat -c %u "$1")" = "$(id -u)" ] &&
+        [ $(( 0$(stat -c %a "$1") & 022 )) -eq 0 ]
+}
+
 no_printer=false
 if [ -z "${CUPS_SERVER:-}" ] && ! has_printer; then
-    if [ "$(id -u)" -ne 0 ]; then
+    if [ -e "$service" ] && ! owned "$service"; then
         no_printer=true
-        echo "run: nothing goes to a printer: the print service has none, and its PDF printer" \
-            "stand-in needs root; the window's Print to File (PDF), in 1. Printer Setup, still" \
-            "writes the sheet"
+        echo "run: $service is not yours (another user's, or writable by others): remove it" >&2
     else
         # The service's folder stays from run to run: its job numbers go on, and the
         # PDF printer, which names its files after them, never overwrites a sheet.
@@ -61,8 +65,12 @@ if [ -z "${CUPS_SERVER:-}" ] && ! has_printer; then
             trap stop_service EXIT
             export CUPS_SERVER="$service/cups.sock"
             echo "run: no printer here: printing to Lanternfold-PDF, whose sheets land as PDF files in $out"
+        else
+            no_printer=true
+            echo "run: no printer here, and the PDF printer stand-in did not start (see $service/log)" >&2
         fi
     fi
+    $no_printer && echo "run: nothing goes to a printer; 'lanternfold-sheet --output FILE.pdf' still writes the sheet"
 fi
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && $no_printer; then
