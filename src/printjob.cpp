@@ -29,6 +29,11 @@ const std::string& tagKind(int index) {
 
 } // namespace
 
+std::string SheetTitle(std::int16_t widthPosition, std::int16_t lengthPosition) {
+    return "Lanternfold sheet (" + ThousandthsText(PositionToThousandths(widthPosition)) + " x " +
+           ThousandthsText(PositionToThousandths(lengthPosition)) + " in)";
+}
+
 void PrintSheetPage(TPrinter& printer, const SheetPage& page, const TNotifyEvent& onColumnDone,
                     std::function<void()> onGoneAtExit) {
     // A signal held back ends the drawing after the column at hand: the largest sheet
@@ -39,7 +44,7 @@ void PrintSheetPage(TPrinter& printer, const SheetPage& page, const TNotifyEvent
         if (SignalArrived())
             throw EPrinter("Printing aborted");
     };
-    printer.BeginDoc();
+    printer.BeginDoc(page.title);
     try {
         DrawCookieSheet(printer.Canvas(), page.cookie.W, page.cookie.L, page.area.width,
                         page.area.height, page.printTabs, columnDone);
@@ -84,7 +89,7 @@ void PrintCookieSheet(std::int16_t widthPosition, std::int16_t lengthPosition,
     // Should the program end while the page is handed over (its display gone), the
     // hand-over is given up and its job cancelled; a page that went by then has its log.
     PrintSheetPage(
-        printer, {dots, PrtPageDots(), printTabs},
+        printer, {dots, PrtPageDots(), printTabs, SheetTitle(widthPosition, lengthPosition)},
         [&log] { log.Add("Finished drawing a column to printer."); },
         [&log] {
             TStringList done = log;

@@ -22,7 +22,12 @@ struct SheetPage {
     CookieExtents cookie; // W and L
     PageDots area;        // the printable area that the cells tile
     bool printTabs = true;
+    std::string title{}; // what the print service shows for the job
 };
+
+// "Lanternfold sheet (W x L in)": the job's name at the print service, from the window
+// and the command alike.
+std::string SheetTitle(std::int16_t widthPosition, std::int16_t lengthPosition);
 
 // The page on the printer's current output, printer or file: a document begun, the
 // sheet drawn into it and handed over. On any failure the document is abandoned and

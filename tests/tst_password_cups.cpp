@@ -226,8 +226,9 @@ void TestPasswordCups::initTestCase() {
     REQUIRE_PRINT_SERVICE();
     if (port().isEmpty()) {
         QFile why(qEnvironmentVariable("LANTERNFOLD_PRINT_SERVICE") + "/auth-unavailable");
-        const QString reason = why.open(QIODevice::ReadOnly) ? QString::fromUtf8(why.readAll()).trimmed()
-                                                             : QString("it did not start");
+        const QString reason = why.open(QIODevice::ReadOnly)
+                                   ? QString::fromUtf8(why.readAll()).trimmed()
+                                   : QString("it did not start");
         QSKIP(qPrintable("print service unavailable: no scheduler that asks for a password: " +
                          reason));
     }

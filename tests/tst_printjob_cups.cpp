@@ -88,6 +88,30 @@ QRect inkBounds(const QImage& page) {
     return bounds;
 }
 
+// A job held without end on the PDF printer, as a hand-over holds one; its number, 0 when
+// lp made none.
+int heldJob(const QString& title, const QString& user = {}) {
+    QStringList arguments{"-d", print_service::printerName, "-H", "indefinite", "-t", title};
+    if (!user.isEmpty())
+        arguments << "-U" << user;
+    const QString said = output("lp", arguments << "/etc/hostname");
+    const QRegularExpressionMatch id =
+        QRegularExpression(QString("request id is %1-(\\d+)").arg(print_service::printerName))
+            .match(said);
+    return id.hasMatch() ? id.captured(1).toInt() : 0;
+}
+
+ipp_jstate_t stateOf(int id) {
+    cups_job_t* jobs = nullptr;
+    const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, nullptr, 0, CUPS_WHICHJOBS_ALL);
+    ipp_jstate_t state = ipp_jstate_t(0);
+    for (int i = 0; i < count; ++i)
+        if (jobs[i].id == id)
+            state = jobs[i].state;
+    cupsFreeJobs(count, jobs);
+    return state;
+}
+
 } // namespace
 
 // Whole print jobs through the private scheduler and its PDF printer.
@@ -110,6 +134,7 @@ private slots:
     void callsWhileTheServiceIsAsked_data();
     void callsWhileTheServiceIsAsked();
     void refusedDocumentWritesNoLog();
+    void jobsLeftHeldByAKilledRunAreCancelled();
 
 private:
     std::unique_ptr<CupsJobFixture> job_;
@@ -129,6 +154,12 @@ void TestPrintJobCups::oneJobOnePage() {
 
     QCOMPARE(runJob(), QString());
     QCOMPARE(jobsOn(print_service::printerName), jobsBefore + 1);
+    cups_job_t* jobs = nullptr;
+    const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, nullptr, 0, CUPS_WHICHJOBS_ALL);
+    QVERIFY(count > 0);
+    const QString title = jobs[count - 1].title;
+    cupsFreeJobs(count, jobs);
+    QCOMPARE(title, QString("Lanternfold sheet (3.000 x 3.000 in)"));
     const QStringList pdfs = print_service::WaitForPdfs(pdfsBefore + 1);
     QCOMPARE(pdfs.size(), pdfsBefore + 1);
 
@@ -342,6 +373,27 @@ void TestPrintJobCups::refusedDocumentWritesNoLog() {
     QCOMPARE(job_->Home().readLog(), previousLog);
     QVERIFY(!Printer().Printing());
     QCOMPARE(print_service::PdfsOnceIdle().size(), pdfsBefore);
+}
+
+// A run killed while it handed a page over leaves its job held without end; the next run's
+// page cancels it, and only it.
+void TestPrintJobCups::jobsLeftHeldByAKilledRunAreCancelled() {
+    // A job is left once it is older than two hand-overs can last: 6 s here.
+    const ShortLimits limits(ShortLimits::readSeconds, 3);
+    const int left = heldJob("Lanternfold sheet (2.500 x 3.000 in)");
+    const int heldByHand = heldJob("Lanternfold sheet notes");
+    const int othersLeft = heldJob("Lanternfold sheet (2.500 x 3.000 in)", "someone-else");
+    QVERIFY(left != 0 && heldByHand != 0 && othersLeft != 0);
+    QTest::qWait(6500);
+    const int handedOverNow = heldJob("Lanternfold sheet (3.000 x 3.000 in)");
+    QVERIFY(handedOverNow != 0);
+
+    QCOMPARE(runJob(), QString());
+    QCOMPARE(stateOf(left), IPP_JSTATE_CANCELED);
+    QCOMPARE(stateOf(heldByHand), IPP_JSTATE_HELD);
+    QCOMPARE(stateOf(othersLeft), IPP_JSTATE_HELD);
+    QCOMPARE(stateOf(handedOverNow), IPP_JSTATE_HELD);
+    QVERIFY(print_service::CancelJobs(print_service::printerName));
 }
 
 QTEST_MAIN(TestPrintJobCups)

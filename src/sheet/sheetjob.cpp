@@ -266,7 +266,8 @@ std::string WriteSheet(const SheetOptions& options) {
     ReadPrinterMetrics();
     const CookieExtents dots = CookieDots(options.widthPosition, options.lengthPosition);
     const CookieCountTexts counts = CookieCounts(dots.W, dots.L);
-    PrintSheetPage(printer, {dots, PrtPageDots(), options.printTabs});
+    PrintSheetPage(printer, {dots, PrtPageDots(), options.printTabs,
+                             SheetTitle(options.widthPosition, options.lengthPosition)});
     return "Wrote " + cookiesText(counts.acrossCount * counts.downCount) + " (" +
            std::to_string(counts.acrossCount) + " across, " + std::to_string(counts.downCount) +
            " down) to " +

@@ -65,6 +65,9 @@ public:
 
     TCanvas& Canvas();
     bool Printing() const { return document_ != nullptr; }
+    // title: the job's name at the print service, its kind first, any details after it
+    // in brackets ("Sheet (A4)"); a later run knows the jobs that an ended one left held
+    // by their kind.
     void BeginDoc(const std::string& title = {});
     void EndDoc();
     void Abort();

@@ -2,8 +2,9 @@
 
 #include "platform/core/beside.h"
 #include "platform/core/cups/cupsconnection.h"
-#include "platform/core/cups/cupsprinterinfo.h"
+#include "platform/core/cups/jobrequest.h"
 #include "platform/core/cups/jobwatch.h"
+#include "platform/core/cups/leftjobs.h"
 #include "platform/core/errors.h"
 #include "platform/core/jobsignals.h"
 
@@ -81,21 +82,11 @@ bool answered() {
     throw EPrinter("Printing aborted");
 }
 
-ipp_t* jobRequest(ipp_op_t operation, const std::string& queue) {
-    ipp_t* request = ippNewRequest(operation);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
-                 cups_info::PrinterUri(queue).c_str());
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
-                 cupsUser());
-    return request;
-}
-
 // The identity of the job under that number as the service answers; empty where the
 // service does not know the number or says nothing of it.
 enum class Ownership { Ours, NotOurs, NoAnswer };
 Ownership ownerOf(http_t* http, const JobRef& job) {
-    ipp_t* request = jobRequest(IPP_OP_GET_JOB_ATTRIBUTES, job.queue);
-    ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", job.id);
+    ipp_t* request = JobRequest(IPP_OP_GET_JOB_ATTRIBUTES, job.queue, job.id);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
                  "job-uuid");
     ipp_t* answer = cupsDoRequest(http, request, "/");
@@ -127,8 +118,7 @@ bool cancelJob(http_t* http, const JobRef& job) {
     const Ownership owner = ownerOf(http, job);
     if (owner != Ownership::Ours)
         return owner == Ownership::NotOurs;
-    ipp_t* request = jobRequest(IPP_OP_CANCEL_JOB, job.queue);
-    ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", job.id);
+    ipp_t* request = JobRequest(IPP_OP_CANCEL_JOB, job.queue, job.id);
     ipp_t* answer = cupsDoRequest(http, request, "/jobs/");
     const bool answered = answer != nullptr;
     ippDelete(answer);
@@ -146,8 +136,7 @@ void cancelAbandoned(CupsConnection& connection) {
 // Create-Job answers with the job's number alone: its identity is asked for at once, on
 // the same connection, before the service can have restarted. Empty where it says none.
 std::string uuidOf(const std::string& queue, int job) {
-    ipp_t* request = jobRequest(IPP_OP_GET_JOB_ATTRIBUTES, queue);
-    ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", job);
+    ipp_t* request = JobRequest(IPP_OP_GET_JOB_ATTRIBUTES, queue, job);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
                  "job-uuid");
     ipp_t* answer = cupsDoRequest(CupsConnection::Current(), request, "/");
@@ -160,7 +149,7 @@ std::string uuidOf(const std::string& queue, int job) {
 // Create-Job asked of the scheduler itself, so that a refusal carries its own words;
 // 0 when it made no job. The job's identity goes to uuid.
 int createJob(const HandOverOrder& order, std::string& uuid) {
-    ipp_t* request = jobRequest(IPP_OP_CREATE_JOB, order.queue);
+    ipp_t* request = JobRequest(IPP_OP_CREATE_JOB, order.queue);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr,
                  order.title.c_str());
     // Held until the service has said it has the whole document: a page whose answer
@@ -335,6 +324,7 @@ void CupsHandOver::work() {
         connection.ThrowIfTimedOut();
     }
     conclude(job, settle(job, connection, sent), sent);
+    cancelLeftJobs(connection);
     if (order_.atNetworkPrinter && unsettled_.empty())
         FollowReleasedJob(
             connection.Http(), order_.queue, job, {ReadLimitSeconds(), HandOverLimitSeconds()},
@@ -342,6 +332,15 @@ void CupsHandOver::work() {
                 return askPrinterPassword(prompt, user, password);
             },
             aborted_);
+}
+
+// Once the page is on its way: held jobs that a killed run of the program left behind on
+// the queue, which no hand-over lasts long enough to be.
+void CupsHandOver::cancelLeftJobs(CupsConnection& connection) {
+    const std::string::size_type details = order_.title.find(" (");
+    constexpr int handOversPerLeftJob = 2;
+    CancelLeftJobs(connection.Http(), order_.queue, order_.title.substr(0, details),
+                   handOversPerLeftJob * HandOverLimitSeconds());
 }
 
 // The held job's number; throws when the service makes none.
@@ -423,8 +422,7 @@ bool CupsHandOver::release(int job, CupsConnection* connection, std::string& why
             why = "the job is not known";
             return false;
         }
-        ipp_t* request = jobRequest(IPP_OP_RELEASE_JOB, order_.queue);
-        ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", job);
+        ipp_t* request = JobRequest(IPP_OP_RELEASE_JOB, order_.queue, job);
         ipp_t* answer = cupsDoRequest(http, request, "/jobs/");
         const bool released = answer && ippGetStatusCode(answer) <= IPP_STATUS_OK_EVENTS_COMPLETE;
         if (!released)
@@ -526,8 +524,7 @@ CupsHandOver::JobStatus CupsHandOver::stateOnceAnswered(int job, bool sentWhole)
             CupsConnection fresh(HandOverLimitSeconds());
             const ActiveConnection active(*this, fresh);
             http_t* http = fresh.Http();
-            ipp_t* request = jobRequest(IPP_OP_GET_JOB_ATTRIBUTES, order_.queue);
-            ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", job);
+            ipp_t* request = JobRequest(IPP_OP_GET_JOB_ATTRIBUTES, order_.queue, job);
             static const char* const wanted[] = {"job-state", "job-state-reasons",
                                                  "number-of-documents", "job-uuid"};
             ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",

@@ -70,6 +70,7 @@ private:
 
     void work();
     int create(CupsConnection& connection);
+    void cancelLeftJobs(CupsConnection& connection);
     Delivery send(CupsConnection& connection, int job);
     JobStatus settle(int job, CupsConnection& connection, const Delivery& sent);
     void conclude(int job, const JobStatus& status, const Delivery& sent);

@@ -1,6 +1,7 @@
 #include "platform/core/cups/jobwatch.h"
 
 #include "platform/core/cups/cupsprinterinfo.h"
+#include "platform/core/cups/jobrequest.h"
 #include "platform/core/errors.h"
 
 #include <chrono>
@@ -15,36 +16,6 @@ constexpr std::chrono::milliseconds pollInterval{200};
 // As often as libcups asks again for a password the scheduler refuses.
 constexpr int passwordTries = 3;
 
-ipp_t* request(ipp_op_t operation, const std::string& queue, int job) {
-    ipp_t* request = ippNewRequest(operation);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
-                 cups_info::PrinterUri(queue).c_str());
-    ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", job);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
-                 cupsUser());
-    return request;
-}
-
-struct Answer {
-    ipp_t* ipp;
-    ~Answer() { ippDelete(ipp); }
-    Answer(const Answer&) = delete;
-    Answer& operator=(const Answer&) = delete;
-
-    bool Has(const char* name, const char* value) const {
-        ipp_attribute_t* found = ippFindAttribute(ipp, name, IPP_TAG_ZERO);
-        for (int i = 0; found && i < ippGetCount(found); ++i)
-            if (const char* text = ippGetString(found, i, nullptr);
-                text && std::string(text) == value)
-                return true;
-        return false;
-    }
-    std::string Text(const char* name) const {
-        const char* text = ippGetString(ippFindAttribute(ipp, name, IPP_TAG_ZERO), 0, nullptr);
-        return text ? text : "";
-    }
-};
-
 struct JobNow {
     ipp_jstate_t state = IPP_JSTATE_PENDING;
     bool wantsPassword = false;
@@ -54,10 +25,10 @@ struct JobNow {
 JobNow jobNow(http_t* http, const std::string& queue, int job) {
     static const char* const wanted[] = {"job-state", "job-state-reasons",
                                          "job-printer-state-message"};
-    ipp_t* asked = request(IPP_OP_GET_JOB_ATTRIBUTES, queue, job);
+    ipp_t* asked = JobRequest(IPP_OP_GET_JOB_ATTRIBUTES, queue, job);
     ippAddStrings(asked, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
                   int(std::size(wanted)), nullptr, wanted);
-    const Answer answer{cupsDoRequest(http, asked, "/")};
+    const IppAnswer answer{cupsDoRequest(http, asked, "/")};
     JobNow now;
     if (!answer.ipp || cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE)
         throw EPrinter("The print service no longer answers for the job: " +
@@ -78,7 +49,7 @@ std::vector<std::string> wantedInfo(http_t* http, const std::string& queue) {
                  cups_info::PrinterUri(queue).c_str());
     ippAddString(asked, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
                  "auth-info-required");
-    const Answer answer{cupsDoRequest(http, asked, "/")};
+    const IppAnswer answer{cupsDoRequest(http, asked, "/")};
     std::vector<std::string> wanted;
     ipp_attribute_t* found = ippFindAttribute(answer.ipp, "auth-info-required", IPP_TAG_KEYWORD);
     for (int i = 0; found && i < ippGetCount(found); ++i)
@@ -89,7 +60,7 @@ std::vector<std::string> wantedInfo(http_t* http, const std::string& queue) {
 }
 
 void cancel(http_t* http, const std::string& queue, int job) {
-    ippDelete(cupsDoRequest(http, request(IPP_OP_CANCEL_JOB, queue, job), "/jobs/"));
+    ippDelete(cupsDoRequest(http, JobRequest(IPP_OP_CANCEL_JOB, queue, job), "/jobs/"));
 }
 
 // Gives the job what its printer asks for; throws where the user cannot or will not.
@@ -123,7 +94,7 @@ void authenticate(http_t* http, const std::string& queue, int job, int tries,
                        " asks for a password, which was not given; "
                        "the job was cancelled.");
     }
-    ipp_t* credentials = request(IPP_OP_CUPS_AUTHENTICATE_JOB, queue, job);
+    ipp_t* credentials = JobRequest(IPP_OP_CUPS_AUTHENTICATE_JOB, queue, job);
     std::vector<const char*> values;
     for (const std::string& kind : wanted)
         values.push_back(kind == "username"   ? user.c_str()
@@ -131,7 +102,7 @@ void authenticate(http_t* http, const std::string& queue, int job, int tries,
                                               : "");
     ippAddStrings(credentials, IPP_TAG_OPERATION, IPP_TAG_TEXT, "auth-info", int(values.size()),
                   nullptr, values.data());
-    const Answer answer{cupsDoRequest(http, credentials, "/jobs/")};
+    const IppAnswer answer{cupsDoRequest(http, credentials, "/jobs/")};
     if (!answer.ipp || cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE) {
         const std::string why = cupsLastErrorString();
         cancel(http, queue, job);
