@@ -3,6 +3,7 @@
 #
 #   print-service.sh start DIR [--empty] [--name NAME] [--out FOLDER]
 #                              [--log-requests] [--keep-documents] [--auth PORT]
+#                              [--first-job N]
 #                                          start cupsd on DIR/cups.sock; without
 #                                          --empty it gets one PDF printer, its
 #                                          default (LanternfoldPDF, or NAME), whose
@@ -11,7 +12,8 @@
 #                                          document kept in DIR/spool; with --auth
 #                                          also on 127.0.0.1:PORT, where jobs need
 #                                          a password (Basic, through PAM) and
-#                                          encryption
+#                                          encryption; its first job is number N
+#                                          (default 1) where DIR has none of its own
 #   print-service.sh stop DIR              stop it and remove its printer's settings
 #   print-service.sh add-pdf DIR [NAME [PPD]]
 #                                          add a PDF printer (default name LanternfoldPDF,
@@ -170,6 +172,7 @@ start)
     access_level=actions
     keep_documents=No
     auth_port=""
+    first_job=""
     while [ $# -gt 0 ]; do
         case $1 in
         --empty) empty=true ;;
@@ -178,11 +181,15 @@ start)
         --log-requests) access_level=all ;;
         --keep-documents) keep_documents=Yes ;;
         --auth) auth_port=$2; shift ;;
+        --first-job) first_job=$2; shift ;;
         *) echo "print-service: unknown option $1" >&2; exit 2 ;;
         esac
         shift
     done
     write_config
+    if [[ $first_job =~ ^[1-9][0-9]*$ ]] && [ ! -f "$dir/cache/job.cache" ]; then
+        printf 'NextJobId %s\n' "$first_job" >"$dir/cache/job.cache"
+    fi
     # Foreground mode under setsid: we own the pid, and the scheduler leaves
     # the caller's process group so that a test runner's signals do not reach it.
     setsid cupsd -f -c "$dir/cupsd.conf" -s "$dir/cups-files.conf" </dev/null >"$dir/log/stdout" 2>&1 &

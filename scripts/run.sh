@@ -40,9 +40,21 @@ jobs_done() {
     return 1
 }
 
+# The stand-in and its folder go once its jobs are done; a job not done by then goes too.
 stop_service() {
-    jobs_done || echo "run: the stand-in still had a job after a minute; it may print at its next start" >&2
+    [ -e "$service" ] || return 0
+    jobs_done || echo "run: the stand-in still had a job after a minute; it was not printed" >&2
     "$here/print-service.sh" stop "$service" >/dev/null 2>&1
+    rm -rf "$service"
+}
+
+# The PDF printer names its files after the job's number: the stand-in goes on from the
+# highest number in out/, so that no sheet is overwritten.
+next_job() {
+    local highest
+    highest=$(find "$out" -maxdepth 1 -name '*-job_*.pdf' 2>/dev/null |
+        sed -n 's/.*-job_\([0-9][0-9]*\)\.pdf$/\1/p' | sort -n | tail -1)
+    echo $((${highest:-0} + 1))
 }
 
 # A folder in /tmp is anybody's to make first: the stand-in's must be the user's own.
@@ -57,10 +69,9 @@ if [ -z "${CUPS_SERVER:-}" ] && ! has_printer; then
         no_printer=true
         echo "run: $service is not yours (another user's, or writable by others): remove it" >&2
     else
-        # The service's folder stays from run to run: its job numbers go on, and the
-        # PDF printer, which names its files after them, never overwrites a sheet.
         stop_service
-        if "$here/print-service.sh" start "$service" --name Lanternfold-PDF --out "$out" >/dev/null; then
+        if "$here/print-service.sh" start "$service" --name Lanternfold-PDF --out "$out" \
+            --first-job "$(next_job)" >/dev/null; then
             # However the program ends, Ctrl-C included, the stand-in goes with it.
             trap stop_service EXIT
             export CUPS_SERVER="$service/cups.sock"
