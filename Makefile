@@ -5,7 +5,7 @@ JOBS := $(shell nproc)
 # Most tests wait on a print service or an X server rather than on a core.
 TEST_JOBS := $(shell echo $$(( $(JOBS) * 2 )))
 
-.PHONY: all setup build run test test-sanitize bench package clean screenshots lint
+.PHONY: all setup build run test test-sanitize bench package reproducible clean screenshots lint
 
 all: build
 
@@ -60,9 +60,14 @@ lint: $(BUILD_DIR)/CMakeCache.txt
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target lanternfold_window_autogen lanternfold_sheet_autogen
 	run-clang-tidy -quiet -p $(BUILD_DIR) -j $(JOBS) '$(CURDIR)/src/.*\.cpp$$'
 
-# The Debian package, in build/.
+# The Debian package, in build/: its files dated by the commit, so that one commit gives
+# the same bytes wherever and whenever it is built (`make reproducible` checks it).
 package: build
-	cd $(BUILD_DIR) && cpack -G DEB
+	cd $(BUILD_DIR) && SOURCE_DATE_EPOCH=$${SOURCE_DATE_EPOCH:-$$(git log -1 --format=%ct 2>/dev/null)} \
+	    cpack -G DEB
+
+reproducible: setup
+	scripts/reproducible.sh
 
 screenshots: build
 	@scripts/screenshots.sh $(BUILD_DIR)
