@@ -63,8 +63,8 @@ lint: $(BUILD_DIR)/CMakeCache.txt
 # The Debian package, in build/: its files dated by the commit, so that one commit gives
 # the same bytes wherever and whenever it is built (`make reproducible` checks it).
 package: build
-	cd $(BUILD_DIR) && SOURCE_DATE_EPOCH=$${SOURCE_DATE_EPOCH:-$$(git log -1 --format=%ct 2>/dev/null)} \
-	    cpack -G DEB
+	cd $(BUILD_DIR) && epoch=$${SOURCE_DATE_EPOCH:-$$(git log -1 --format=%ct 2>/dev/null)} && \
+	    if [ -n "$$epoch" ]; then export SOURCE_DATE_EPOCH=$$epoch; fi && cpack -G DEB
 
 reproducible: setup
 	scripts/reproducible.sh
