@@ -4,7 +4,7 @@
 # one Markdown table on stdout.
 #   bench/run.sh BUILD_DIR [ROUNDS]        (BUILD_DIR: a release build; ROUNDS: 15, and
 #                                          fewer only to try the script)
-# Needs root for the print service, Xvfb, xev, xdotool, inotifywait and stress-ng.
+# Needs Xvfb, xev, xdotool, inotifywait and stress-ng.
 set -euo pipefail
 export LC_ALL=C
 build=$(cd "${1:?usage: bench/run.sh BUILD_DIR [ROUNDS]}" && pwd)
@@ -38,7 +38,10 @@ work=$(mktemp -d /tmp/lanternfold-bench.XXXXXX)
 chmod 755 "$work"
 service=$work/service
 export HOME=$work/home
+# Qt makes /tmp/runtime-USER where no runtime folder is set.
+export XDG_RUNTIME_DIR=$work/runtime
 mkdir -p "$HOME" "$work/samples"
+mkdir -m 0700 "$XDG_RUNTIME_DIR"
 cleanup() {
     [ -n "${XEV_PID:-}" ] && kill "$XEV_PID" 2>/dev/null
     [ -n "${STRESS_PID:-}" ] && kill "$STRESS_PID" 2>/dev/null
