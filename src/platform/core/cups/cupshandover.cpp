@@ -4,11 +4,11 @@
 #include "platform/core/cups/cupsconnection.h"
 #include "platform/core/cups/jobrequest.h"
 #include "platform/core/cups/jobwatch.h"
-#include "platform/core/cups/leftjobs.h"
 #include "platform/core/errors.h"
 #include "platform/core/jobsignals.h"
 
 #include <chrono>
+#include <ctime>
 #include <cups/cups.h>
 #include <fcntl.h>
 #include <optional>
@@ -134,21 +134,17 @@ void cancelAbandoned(CupsConnection& connection) {
 }
 
 // Create-Job answers with the job's number alone: its identity is asked for at once, on
-// the same connection, before the service can have restarted. Empty where it says none.
-std::string uuidOf(const std::string& queue, int job) {
-    ipp_t* request = JobRequest(IPP_OP_GET_JOB_ATTRIBUTES, queue, job);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
-                 "job-uuid");
-    ipp_t* answer = cupsDoRequest(CupsConnection::Current(), request, "/");
-    ipp_attribute_t* found = answer ? ippFindAttribute(answer, "job-uuid", IPP_TAG_URI) : nullptr;
-    const std::string uuid = found && answered() ? ippGetString(found, 0, nullptr) : "";
-    ippDelete(answer);
-    return uuid;
-}
+// the same connection, before the service can have restarted, in one list of the user's
+// jobs on the queue, which also holds any that an earlier run left.
+struct CreatedJob {
+    int id = 0;
+    std::string uuid; // empty where the service says none
+    std::vector<ActiveJob> others;
+};
 
 // Create-Job asked of the scheduler itself, so that a refusal carries its own words;
-// 0 when it made no job. The job's identity goes to uuid.
-int createJob(const HandOverOrder& order, std::string& uuid) {
+// id 0 when it made no job.
+CreatedJob createJob(const HandOverOrder& order) {
     ipp_t* request = JobRequest(IPP_OP_CREATE_JOB, order.queue);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr,
                  order.title.c_str());
@@ -168,9 +164,16 @@ int createJob(const HandOverOrder& order, std::string& uuid) {
             job = ippGetInteger(id, 0);
     }
     ippDelete(response);
-    if (job != 0)
-        uuid = uuidOf(order.queue, job);
-    return job;
+    CreatedJob created{job, {}, {}};
+    if (job == 0)
+        return created;
+    for (ActiveJob& listed : MyActiveJobs(CupsConnection::Current(), order.queue)) {
+        if (listed.id == job)
+            created.uuid = listed.uuid;
+        else
+            created.others.push_back(std::move(listed));
+    }
+    return created;
 }
 
 PasswordPrompt& passwordPrompt() {
@@ -337,15 +340,20 @@ void CupsHandOver::work() {
 // Once the page is on its way: held jobs that a killed run of the program left behind on
 // the queue, which no hand-over lasts long enough to be.
 void CupsHandOver::cancelLeftJobs(CupsConnection& connection) {
-    const std::string::size_type details = order_.title.find(" (");
+    const std::string kind = order_.title.substr(0, order_.title.find(" ("));
     constexpr int handOversPerLeftJob = 2;
-    CancelLeftJobs(connection.Http(), order_.queue, order_.title.substr(0, details),
-                   handOversPerLeftJob * HandOverLimitSeconds());
+    for (const int left :
+         LeftJobs(others_, kind, handOversPerLeftJob * HandOverLimitSeconds(), std::time(nullptr)))
+        ippDelete(cupsDoRequest(connection.Http(),
+                                JobRequest(IPP_OP_CANCEL_JOB, order_.queue, left), "/jobs/"));
 }
 
 // The held job's number; throws when the service makes none.
 int CupsHandOver::create(CupsConnection& connection) {
-    const int job = createJob(order_, uuid_);
+    CreatedJob created = createJob(order_);
+    const int job = created.id;
+    uuid_ = std::move(created.uuid);
+    others_ = std::move(created.others);
     socket_ = socketOf(connection.Http());
     if (job != 0) {
         reached(Step::JobCreated);

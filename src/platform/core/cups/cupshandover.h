@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/cups/leftjobs.h"
 #include "platform/core/cups/passwordprompt.h"
 
 #include <QByteArray>
@@ -92,8 +93,9 @@ private:
     std::mutex activeLock_;
     CupsConnection* active_ = nullptr;
     int job_ = 0;
-    std::string uuid_; // the job's identity at the service
-    ino_t socket_ = 0; // the connection's socket that the service last answered on
+    std::string uuid_;              // the job's identity at the service
+    std::vector<ActiveJob> others_; // the user's other jobs on the queue, not yet done
+    ino_t socket_ = 0;              // the connection's socket that the service last answered on
     std::string unsettled_;
 
     // A password question from the hand-over's thread, answered on the calling thread.

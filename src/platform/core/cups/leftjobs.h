@@ -1,13 +1,26 @@
 #pragma once
 
+#include <ctime>
 #include <cups/http.h>
 #include <string>
+#include <vector>
 
-// Cancels the user's jobs on the queue that an earlier run of the program left held: it
-// makes every job held until the document is whole, so a run killed while handing one
-// over leaves a job that never prints and that nothing else ends. Such a job is named as
-// the program names its documents, kind first (see TPrinter::BeginDoc), is held without
-// end, and is older than any hand-over lasts. Anything else, a job held by hand or one of
-// another user's or another program's, is left alone. Returns how many were cancelled.
-int CancelLeftJobs(http_t* http, const std::string& queue, const std::string& kind,
-                   int olderThanSeconds);
+// One of the user's jobs on a queue that is not yet done, as Get-Jobs lists it.
+struct ActiveJob {
+    int id = 0;
+    std::string uuid;
+    std::string name;
+    std::time_t created = 0;
+    bool heldWithoutEnd = false; // held until further notice, as a hand-over holds its job
+};
+
+// The user's jobs on the queue that are not yet done; empty where the service does not say.
+std::vector<ActiveJob> MyActiveJobs(http_t* http, const std::string& queue);
+
+// Those of jobs that an earlier run of the program left held. The program makes every job
+// held until its document is whole, so a run killed while handing one over leaves a job
+// that never prints and that nothing else ends. Such a job is named as the program names
+// its documents, kind first (see TPrinter::BeginDoc), is held without end, and is older
+// than any hand-over lasts. A job held by hand, or another program's, is never one.
+std::vector<int> LeftJobs(const std::vector<ActiveJob>& jobs, const std::string& kind,
+                          int olderThanSeconds, std::time_t now);
