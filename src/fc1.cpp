@@ -10,14 +10,13 @@
 #include "prt.h"
 
 #include <QIcon>
-#include <QIconEngine>
-#include <QPainter>
+#include <QImage>
 #include <QResizeEvent>
 #include <QScrollBar>
-#include <QSvgRenderer>
 #include <QTextBlock>
 #include <QTimer>
 #include <QtMath>
+#include <algorithm>
 
 TForm1* Form1 = nullptr;
 
@@ -30,44 +29,30 @@ constexpr int fontPixels = 11;
 constexpr int adFontPoints = 16;
 const QColor adBackground(173, 233, 252);
 
-// A square picture of sidePixels on the screen, rendered in the screen's own pixels.
-QPixmap picture(const QString& resource, int sidePixels, qreal pixelRatio) {
-    const int side = qCeil(sidePixels * pixelRatio);
-    QPixmap pixmap(side, side);
-    pixmap.fill(Qt::transparent);
-    QSvgRenderer svg(resource);
-    QPainter painter(&pixmap);
-    svg.render(&painter);
-    painter.end();
+// The pictures are drawn from their SVG at build time, at the sizes that screens and
+// task bars ask for (see src/CMakeLists.txt): the window needs no SVG renderer.
+constexpr int logoPixels = 130;
+
+// The logo at sidePixels on a screen of pixelRatio, in the screen's own pixels: the
+// rendering for the next whole ratio up, scaled down where the ratio is not whole.
+QPixmap logo(qreal pixelRatio) {
+    const int side = qCeil(logoPixels * pixelRatio);
+    const int rendered = std::clamp(qCeil(pixelRatio), 1, 3);
+    QImage image(QString(":/lanternfold/logo-%1x.png").arg(rendered));
+    if (image.width() != side)
+        image = image.scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QPixmap pixmap = QPixmap::fromImage(image);
     pixmap.setDevicePixelRatio(pixelRatio);
     return pixmap;
 }
 
 // The program's icon at the sizes that task bars and window switchers ask for, in
-// pixels of the screen: twice as many on a screen of ratio 2. Each is drawn when asked
-// for and not kept: the window system keeps its own copy of the icon.
-class ProgramIcon : public QIconEngine {
-public:
-    QPixmap pixmap(const QSize& size, QIcon::Mode, QIcon::State) override {
-        return picture(resource, std::min(size.width(), size.height()), 1.0);
-    }
-    void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override {
-        QSvgRenderer(QString(resource)).render(painter, rect);
-    }
-    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
-        QList<QSize> sizes;
-        for (const int side : {16, 24, 32, 48, 64, 128, 256})
-            sizes << QSize(side, side);
-        return sizes;
-    }
-    QIconEngine* clone() const override { return new ProgramIcon; }
-
-private:
-    static constexpr char resource[] = ":/lanternfold/icon.svg";
-};
-
+// pixels of the screen: twice as many on a screen of ratio 2.
 QIcon programIcon() {
-    return QIcon(new ProgramIcon);
+    QIcon icon;
+    for (const int side : {16, 24, 32, 48, 64, 96, 128, 256})
+        icon.addFile(QString(":/lanternfold/icon-%1.png").arg(side), QSize(side, side));
+    return icon;
 }
 
 template <class Widget> Widget* place(Widget* widget, const char* name, QRect geometry) {
@@ -126,7 +111,7 @@ TForm1::~TForm1() {
 
 void TForm1::createControls() {
     Image1 = place(new QLabel(this), "Image1", {16, 8, 130, 130});
-    Image1->setPixmap(picture(":/lanternfold/logo.svg", 130, devicePixelRatioF()));
+    Image1->setPixmap(logo(devicePixelRatioF()));
     ExitButton = place(new TButton("Exit", this), "ExitButton", {16, 336, 75, 25});
     PrintButton = place(new TButton("4.  Print                         ", this), "PrintButton",
                         {16, 312, 129, 17});

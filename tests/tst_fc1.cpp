@@ -420,7 +420,7 @@ void TestFc1::picturesAtThePixelRatio() {
         QVERIFY2(icons.contains(QSize(side, side)), qPrintable(QString::number(side)));
     QVERIFY(icons.contains(QSize(32, 32) * ratio));
     // The logo's lettering is drawn from outlines: no font is looked up for it.
-    QFile svg(":/lanternfold/logo.svg");
+    QFile svg(QFINDTESTDATA("../resources/logo.svg"));
     QVERIFY(svg.open(QIODevice::ReadOnly));
     QVERIFY(!svg.readAll().contains("<text"));
 }
