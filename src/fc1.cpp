@@ -55,6 +55,12 @@ QIcon programIcon() {
     return icon;
 }
 
+// A text option takes the application's direction, which a right-to-left language turns.
+QTextOption leftToRight(QTextOption option) {
+    option.setTextDirection(Qt::LeftToRight);
+    return option;
+}
+
 template <class Widget> Widget* place(Widget* widget, const char* name, QRect geometry) {
     widget->setObjectName(name);
     widget->setGeometry(geometry);
@@ -92,6 +98,9 @@ TForm1::TForm1() {
     face.setColor(QPalette::Window, face.color(QPalette::Button));
     setPalette(face);
     setAutoFillBackground(true);
+    // The window's layout and texts are fixed whatever the language; only Qt's dialogs and
+    // the error box, windows of their own, follow a right-to-left one.
+    setLayoutDirection(Qt::LeftToRight);
     resize(clientWidth, clientHeight);
 
     InstallAccessibleControls();
@@ -139,7 +148,7 @@ void TForm1::createControls() {
     AdRE->setLineWrapMode(QTextEdit::WidgetWidth);
     AdRE->setAcceptRichText(false);
     AdRE->setTabChangesFocus(true);
-    AdRE->document()->setDefaultTextOption(QTextOption(Qt::AlignHCenter));
+    AdRE->document()->setDefaultTextOption(leftToRight(QTextOption(Qt::AlignHCenter)));
     QPalette adPalette = AdRE->palette();
     adPalette.setColor(QPalette::Base, adBackground);
     AdRE->setPalette(adPalette);
@@ -157,6 +166,8 @@ void TForm1::createControls() {
     // A caret, so that the focus shows, and the text read by the arrow keys.
     InfoRichEdit->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
     InfoRichEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    InfoRichEdit->document()->setDefaultTextOption(
+        leftToRight(InfoRichEdit->document()->defaultTextOption()));
     InfoRichEdit->setPlainText(fc1_texts::InfoLines().join('\n'));
     HoleCB1 = place(new QCheckBox("Print Tabs", this), "HoleCB1", {168, 312, 113, 17});
     HoleCB1->setChecked(true);

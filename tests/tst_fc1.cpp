@@ -12,7 +12,9 @@
 #include <QColorDialog>
 #include <QDialogButtonBox>
 #include <QFontInfo>
+#include <QMessageBox>
 #include <QScrollBar>
+#include <QStyleOptionButton>
 #include <QTextBlock>
 #include <QTranslator>
 #include <QtTest>
@@ -76,6 +78,7 @@ private slots:
     void everyControlShowsItsFocus();
     void adPanelShowsItsFirstLine();
     void picturesAtThePixelRatio();
+    void leftToRightInARightToLeftLanguage();
     void sizeSteps();
     void sizeStepsStopAtTheEnds();
     void sizeByKeyboardAlone();
@@ -423,6 +426,39 @@ void TestFc1::picturesAtThePixelRatio() {
     QFile svg(QFINDTESTDATA("../resources/logo.svg"));
     QVERIFY(svg.open(QIODevice::ReadOnly));
     QVERIFY(!svg.readAll().contains("<text"));
+}
+
+// Under Hebrew or Arabic, Qt turns the whole application right to left; the window keeps
+// its own layout, while a dialog it opens follows the language.
+void TestFc1::leftToRightInARightToLeftLanguage() {
+    makeForm();
+    const QImage english = form_->grab().toImage();
+    form_.reset();
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    const auto restore = qScopeGuard([] { QApplication::setLayoutDirection(Qt::LeftToRight); });
+    makeForm();
+    for (QWidget* widget : form_->findChildren<QWidget*>())
+        if (!widget->isWindow())
+            QVERIFY2(widget->layoutDirection() == Qt::LeftToRight,
+                     qPrintable(widget->objectName()));
+    // The print tabs' box is on the left of its caption, the ad lines read left to right.
+    const QStyleOptionButton option = [this] {
+        QStyleOptionButton o;
+        o.initFrom(form_->HoleCB1);
+        return o;
+    }();
+    const QRect indicator = form_->HoleCB1->style()->subElementRect(QStyle::SE_CheckBoxIndicator,
+                                                                    &option, form_->HoleCB1);
+    QVERIFY(indicator.left() < form_->HoleCB1->width() / 2);
+    for (QTextEdit* text : {form_->AdRE, form_->InfoRichEdit})
+        QCOMPARE(text->document()->defaultTextOption().textDirection(), Qt::LeftToRight);
+    QCOMPARE(form_->InfoRichEdit->verticalScrollBar()->mapTo(form_->InfoRichEdit, QPoint()).x() >
+                 form_->InfoRichEdit->width() / 2,
+             true);
+    // The same picture, captions and all.
+    QVERIFY(form_->grab().toImage() == english);
+    const QMessageBox dialog(QMessageBox::Critical, "Fc1", "text", QMessageBox::Ok, form_.get());
+    QCOMPARE(dialog.layoutDirection(), Qt::RightToLeft);
 }
 
 void TestFc1::sizeSteps() {

@@ -9,7 +9,9 @@
 #include <QPainter>
 #include <QRadioButton>
 #include <QStyle>
+#include <QStyleOptionButton>
 #include <QStyleOptionFocusRect>
+#include <QStylePainter>
 
 namespace {
 constexpr int autoRepeatDelayMs = 400;
@@ -30,6 +32,16 @@ QToolButton* arrowButton(QWidget* parent, Qt::ArrowType arrow) {
 TButton::TButton(const QString& caption, QWidget* parent) : QPushButton(caption, parent) {
     // Outside a dialog, Qt lets only an auto-default button take Enter.
     setAutoDefault(true);
+}
+
+// As QPushButton paints, but the caption in the button's own direction: Qt lays it out in
+// the application's, which a right-to-left language turns ("Printer Setup  .1").
+void TButton::paintEvent(QPaintEvent*) {
+    QStylePainter painter(this);
+    painter.setLayoutDirection(layoutDirection());
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    painter.drawControl(QStyle::CE_PushButton, option);
 }
 
 TUpDown::TUpDown(QWidget* parent)

@@ -16,6 +16,9 @@ class QButtonGroup;
 class TButton : public QPushButton {
 public:
     TButton(const QString& caption, QWidget* parent);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 };
 
 enum TUDBtnType { btNext, btPrev };
