@@ -143,7 +143,7 @@ void TestPrintJob::defaultExample() {
     QCOMPARE(int(service_->documents.size()), 1);
     const FakeDocument& doc = service_->documents.front();
     QVERIFY(doc.finished);
-    QCOMPARE(doc.title, std::string());
+    QCOMPARE(doc.title, std::string("Lanternfold sheet (3.000 x 3.000 in)"));
     QVERIFY(!Printer().Printing());
 }
 

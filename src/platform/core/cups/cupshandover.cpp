@@ -133,9 +133,22 @@ void cancelAbandoned(CupsConnection& connection) {
     connection.ThrowIfTimedOut();
 }
 
+// A job's identity, asked of the service on its own.
+std::string uuidOf(const std::string& queue, int job) {
+    ipp_t* request = JobRequest(IPP_OP_GET_JOB_ATTRIBUTES, queue, job);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
+                 "job-uuid");
+    ipp_t* answer = cupsDoRequest(CupsConnection::Current(), request, "/");
+    ipp_attribute_t* found = answer ? ippFindAttribute(answer, "job-uuid", IPP_TAG_URI) : nullptr;
+    const std::string uuid = found && answered() ? ippGetString(found, 0, nullptr) : "";
+    ippDelete(answer);
+    return uuid;
+}
+
 // Create-Job answers with the job's number alone: its identity is asked for at once, on
 // the same connection, before the service can have restarted, in one list of the user's
-// jobs on the queue, which also holds any that an earlier run left.
+// held jobs on the queue, which also holds any that an earlier run left. A service that
+// lists no held jobs is asked for the job's identity alone.
 struct CreatedJob {
     int id = 0;
     std::string uuid; // empty where the service says none
@@ -167,12 +180,17 @@ CreatedJob createJob(const HandOverOrder& order) {
     CreatedJob created{job, {}, {}};
     if (job == 0)
         return created;
-    for (ActiveJob& listed : MyActiveJobs(CupsConnection::Current(), order.queue)) {
-        if (listed.id == job)
-            created.uuid = listed.uuid;
-        else
-            created.others.push_back(std::move(listed));
+    bool listed = false;
+    for (ActiveJob& held : MyHeldJobs(CupsConnection::Current(), order.queue)) {
+        if (held.id == job) {
+            created.uuid = held.uuid;
+            listed = true;
+        } else {
+            created.others.push_back(std::move(held));
+        }
     }
+    if (!listed)
+        created.uuid = uuidOf(order.queue, job);
     return created;
 }
 

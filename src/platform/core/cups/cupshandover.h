@@ -94,7 +94,7 @@ private:
     CupsConnection* active_ = nullptr;
     int job_ = 0;
     std::string uuid_;              // the job's identity at the service
-    std::vector<ActiveJob> others_; // the user's other jobs on the queue, not yet done
+    std::vector<ActiveJob> others_; // the user's other held jobs on the queue
     ino_t socket_ = 0;              // the connection's socket that the service last answered on
     std::string unsettled_;
 

@@ -34,12 +34,12 @@ bool ofKind(const std::string& name, const std::string& kind) {
 
 } // namespace
 
-std::vector<ActiveJob> MyActiveJobs(http_t* http, const std::string& queue) {
+std::vector<ActiveJob> MyHeldJobs(http_t* http, const std::string& queue) {
     static const char* const wanted[] = {"job-id",    "job-uuid",       "job-name",
                                          "job-state", "job-hold-until", "time-at-creation"};
     ipp_t* request = JobRequest(IPP_OP_GET_JOBS, queue);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "which-jobs", nullptr,
-                 "not-completed");
+                 "pending-held");
     ippAddBoolean(request, IPP_TAG_OPERATION, "my-jobs", 1);
     ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
                   int(std::size(wanted)), nullptr, wanted);

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-// One of the user's jobs on a queue that is not yet done, as Get-Jobs lists it.
+// One of the user's held jobs on a queue, as Get-Jobs lists it.
 struct ActiveJob {
     int id = 0;
     std::string uuid;
@@ -14,8 +14,9 @@ struct ActiveJob {
     bool heldWithoutEnd = false; // held until further notice, as a hand-over holds its job
 };
 
-// The user's jobs on the queue that are not yet done; empty where the service does not say.
-std::vector<ActiveJob> MyActiveJobs(http_t* http, const std::string& queue);
+// The user's held jobs on the queue (IPP's pending-held: few, where a queue that does not
+// print keeps every job pending); empty where the service does not say.
+std::vector<ActiveJob> MyHeldJobs(http_t* http, const std::string& queue);
 
 // Those of jobs that an earlier run of the program left held. The program makes every job
 // held until its document is whole, so a run killed while handing one over leaves a job
