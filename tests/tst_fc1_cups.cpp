@@ -8,11 +8,13 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QPrintDialog>
 #include <QProcess>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTranslator>
 #include <QtTest>
 
 namespace {
@@ -159,6 +161,8 @@ private slots:
     void printerSetupReopensOnThePdf();
     void printerSetupTakesTheQueuesOrientation();
     void printerSetupTellsOfAnUnreachableService();
+    void printerSetupSpeaksTheUsersLanguage_data();
+    void printerSetupSpeaksTheUsersLanguage();
 
 private:
     std::unique_ptr<TestHome> home_;
@@ -353,6 +357,64 @@ void TestFc1Cups::printerSetupTellsOfAnUnreachableService() {
     QCOMPARE(errors_.size(), 1);
     QVERIFY2(errors_.first().contains("cannot be reached"), qPrintable(errors_.first()));
     errors_.clear();
+}
+
+void TestFc1Cups::printerSetupSpeaksTheUsersLanguage_data() {
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("ok");
+    QTest::addColumn<QString>("cancel");
+    QTest::addColumn<Qt::LayoutDirection>("direction");
+    QTest::newRow("Hebrew") << "he_IL"
+                            << "הדפסה"
+                            << "אישור"
+                            << "ביטול" << Qt::RightToLeft;
+    QTest::newRow("German") << "de_DE"
+                            << "Drucken"
+                            << "OK"
+                            << "Abbrechen" << Qt::LeftToRight;
+    QTest::newRow("English") << "en_US"
+                             << "Printer Setup"
+                             << "OK"
+                             << "Cancel" << Qt::LeftToRight;
+}
+
+// Printer Setup as the window opens it, with Qt's translations for the user's language:
+// its title and its buttons in that language, and in its direction.
+void TestFc1Cups::printerSetupSpeaksTheUsersLanguage() {
+    QFETCH(QString, locale);
+    const QLocale before;
+    QLocale::setDefault(QLocale(locale));
+    InstallQtTranslations();
+    QCoreApplication::processEvents(); // the language's direction comes with an event
+    const auto restore = qScopeGuard([&before] {
+        for (QTranslator* translator : QCoreApplication::instance()->findChildren<QTranslator*>()) {
+            QCoreApplication::removeTranslator(translator);
+            delete translator;
+        }
+        QLocale::setDefault(before);
+        QCoreApplication::processEvents();
+    });
+    struct Shown {
+        QString title, ok, cancel;
+        Qt::LayoutDirection direction = Qt::LayoutDirectionAuto;
+    } shown;
+    QTimer::singleShot(0, [&shown] {
+        auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        auto* box = dialog->findChild<QDialogButtonBox*>();
+        if (box && box->button(QDialogButtonBox::Ok) && box->button(QDialogButtonBox::Cancel))
+            shown = {dialog->windowTitle(), box->button(QDialogButtonBox::Ok)->text(),
+                     box->button(QDialogButtonBox::Cancel)->text(), dialog->layoutDirection()};
+        dialog->reject();
+    });
+    form_->PrinterSetupButton->click();
+    QTEST(shown.title, "title");
+    QTEST(shown.ok.remove('&'), "ok");
+    QTEST(shown.cancel.remove('&'), "cancel");
+    QTEST(shown.direction, "direction");
+    QCOMPARE(form_->layoutDirection(), Qt::LeftToRight);
 }
 
 QTEST_MAIN(TestFc1Cups)

@@ -205,6 +205,13 @@ void usePdf(TPrinter& current, const QPrinter& qprinter) {
     current.SetSettings(next);
 }
 
+// Qt translates no "Printer Setup": in a language that it translates its print dialog
+// into, the dialog is titled as Qt titles it; otherwise with the program's own words.
+QString printerSetupTitle() {
+    const QString qtTitle = QCoreApplication::translate("QPrintDialog", "Print");
+    return qtTitle == "Print" ? QString("Printer Setup") : qtTitle;
+}
+
 // Qt's print dialog on the current printer and its settings, confirming with "OK".
 bool runPrintDialog(QWidget* owner) {
     TPrinter& current = Printer();
@@ -220,14 +227,18 @@ bool runPrintDialog(QWidget* owner) {
     prepare(qprinter, printer, settings,
             printer.empty() ? poPortrait : currentOrientation(current));
     QPrintDialog dialog(&qprinter, owner);
-    dialog.setWindowTitle(QObject::tr("Printer Setup"));
+    dialog.setWindowTitle(printerSetupTitle());
     for (const auto option :
          {QAbstractPrintDialog::PrintSelection, QAbstractPrintDialog::PrintPageRange,
           QAbstractPrintDialog::PrintCurrentPage, QAbstractPrintDialog::PrintCollateCopies})
         dialog.setOption(option, false);
+    // Qt's print dialog says "Print" on its OK button; a setup dialog says OK, in the
+    // words of the user's language that every standard OK button has.
+    const QString okText =
+        QDialogButtonBox(QDialogButtonBox::Ok).button(QDialogButtonBox::Ok)->text();
     for (QDialogButtonBox* box : dialog.findChildren<QDialogButtonBox*>())
         if (QPushButton* ok = box->button(QDialogButtonBox::Ok))
-            ok->setText(QObject::tr("OK"));
+            ok->setText(okText);
     const DialogWatch watch(settings.paperKey, pdfFileOf(printer));
     if (dialog.exec() != QDialog::Accepted)
         return false;
