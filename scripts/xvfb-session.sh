@@ -138,5 +138,7 @@ session_stop() {
     [ -n "${APP_PID:-}" ] && kill "$APP_PID" 2>/dev/null
     [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null
     wait 2>/dev/null
+    APP_PID=
+    XVFB_PID=
     return 0
 }
