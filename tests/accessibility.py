@@ -112,9 +112,12 @@ def main():
             end = time.time() + 5
             while time.time() < end and text_of(box) != "3.062":
                 time.sleep(0.1)
-            if text_of(box) != "3.062" or abs(value.currentValue - 3.062) > 1e-9:
+            # The value is on the grid of sixteenths, the text as the box shows it.
+            if text_of(box) != "3.062" or abs(value.currentValue - 3.0625) > 1e-9:
                 faults.append("after Increase the width box reads %r and the value is %s" % (
                     text_of(box), value.currentValue))
+            if text_of(spin) != "3.062":
+                faults.append("after Increase the width up-down's text is %r" % text_of(spin))
             counts = text_of(found["Cookies down"])
             if not counts.startswith("Cookies Down = "):
                 faults.append("the down count reads %r" % counts)

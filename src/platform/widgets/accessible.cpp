@@ -4,19 +4,55 @@
 
 #include <QAccessibleWidget>
 #include <QLineEdit>
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
-// An up-down: a spin button whose value is the text its owner shows for it, stepped
-// by its two actions as by its arrows.
-class AccessibleUpDown : public QAccessibleWidget, public QAccessibleValueInterface {
+// Text that a screen reader can read, not select or edit: the Text interface of a
+// control whose text is text().
+class ReadOnlyText : public QAccessibleTextInterface {
+public:
+    virtual QString shownText() const = 0;
+
+    void selection(int, int* startOffset, int* endOffset) const override {
+        *startOffset = *endOffset = 0;
+    }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    QString text(int startOffset, int endOffset) const override {
+        return shownText().mid(startOffset, endOffset - startOffset);
+    }
+    int characterCount() const override { return int(shownText().size()); }
+    QRect characterRect(int) const override { return {}; }
+    int offsetAtPoint(const QPoint&) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int offset, int* startOffset, int* endOffset) const override {
+        *startOffset = *endOffset = offset;
+        return {};
+    }
+};
+
+// An up-down: a spin button stepped by its two actions as by its arrows, whose value is
+// on the grid of its steps between the values its owner shows at the ends (3.0625 for
+// the position that shows "3.062"), and whose text is the one its owner shows, as a
+// spin box's is.
+class AccessibleUpDown : public QAccessibleWidget,
+                         public QAccessibleValueInterface,
+                         public ReadOnlyText {
 public:
     explicit AccessibleUpDown(TUpDown* upDown) : QAccessibleWidget(upDown, QAccessible::SpinBox) {}
 
     void* interface_cast(QAccessible::InterfaceType type) override {
         if (type == QAccessible::ValueInterface)
             return static_cast<QAccessibleValueInterface*>(this);
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface*>(this);
         return QAccessibleWidget::interface_cast(type);
     }
 
@@ -25,18 +61,20 @@ public:
             return upDown()->ValueText();
         return QAccessibleWidget::text(kind);
     }
+    using ReadOnlyText::text;
+    QString shownText() const override { return upDown()->ValueText(); }
 
-    QVariant currentValue() const override { return upDown()->ValueText().toDouble(); }
+    QVariant currentValue() const override { return valueAt(upDown()->Position()); }
     // To the position whose value is nearest, one step at a time, as the arrows go: the
     // owner follows each step as it follows a click.
     void setCurrentValue(const QVariant& value) override {
         TUpDown* control = upDown();
-        const double wanted = value.toDouble();
-        int target = control->Min();
-        for (int p = control->Min(); p <= control->Max(); ++p)
-            if (std::abs(control->ValueTextAt(p).toDouble() - wanted) <
-                std::abs(control->ValueTextAt(target).toDouble() - wanted))
-                target = p;
+        const double step = minimumStepSize().toDouble();
+        if (step <= 0)
+            return;
+        const double steps = std::round((value.toDouble() - ends().first) / step);
+        const int target = std::clamp(control->Min() + int(std::clamp(steps, 0.0, 1e6)),
+                                      control->Min(), control->Max());
         while (control->Position() != target) {
             const int before = control->Position();
             control->Step(target > before ? btNext : btPrev);
@@ -44,18 +82,14 @@ public:
                 return;
         }
     }
-    QVariant maximumValue() const override {
-        return upDown()->ValueTextAt(upDown()->Max()).toDouble();
-    }
-    QVariant minimumValue() const override {
-        return upDown()->ValueTextAt(upDown()->Min()).toDouble();
-    }
+    QVariant maximumValue() const override { return ends().second; }
+    QVariant minimumValue() const override { return ends().first; }
     // One step of the arrows: the texts are rounded (3.0625 shows as 3.062), the ends are
     // not.
     QVariant minimumStepSize() const override {
         const TUpDown* control = upDown();
         const int steps = control->Max() - control->Min();
-        return steps > 0 ? (maximumValue().toDouble() - minimumValue().toDouble()) / steps : 0.0;
+        return steps > 0 ? (ends().second - ends().first) / steps : 0.0;
     }
 
     QStringList actionNames() const override {
@@ -73,6 +107,13 @@ public:
 
 private:
     TUpDown* upDown() const { return static_cast<TUpDown*>(widget()); }
+    std::pair<double, double> ends() const {
+        return {upDown()->ValueTextAt(upDown()->Min()).toDouble(),
+                upDown()->ValueTextAt(upDown()->Max()).toDouble()};
+    }
+    double valueAt(int position) const {
+        return ends().first + (position - upDown()->Min()) * minimumStepSize().toDouble();
+    }
 };
 
 // A read-only edit box: text that can be read and selected, not edited.
