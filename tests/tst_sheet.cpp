@@ -113,6 +113,8 @@ class TestSheet : public QObject {
 
 private slots:
     void options_data();
+    void numbersAsTheLocaleWritesThem_data();
+    void numbersAsTheLocaleWritesThem();
     void options();
     void files_data();
     void files();
@@ -230,6 +232,57 @@ void TestSheet::options() {
         QVERIFY2(failure.count('\n') == 1 && failure.endsWith('\n'), qPrintable(run.err));
         QVERIFY2((status == 2) == run.err.endsWith(help), qPrintable(run.err));
     }
+}
+
+void TestSheet::numbersAsTheLocaleWritesThem_data() {
+    QTest::addColumn<QString>("lang");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("said");
+    QTest::addColumn<QString>("pageSize"); // pdfinfo's, where a sheet is written
+    const QString wrote = "^Wrote 6 cookies \\(2 across, 3 down\\) to ";
+    const QStringList a4{"--paper", "a4"};
+    QTest::newRow("a decimal comma")
+        << "de_DE.UTF-8" << QStringList{"--width", "3,5"} + a4 << 0 << wrote << "595.276 x 841.89";
+    QTest::newRow("a point beside it")
+        << "de_DE.UTF-8" << QStringList{"--width", "3.5"} + a4 << 0 << wrote << "595.276 x 841.89";
+    QTest::newRow("a custom size with a comma")
+        << "de_DE.UTF-8" << QStringList{"--paper", "Custom.8,5x11in"} << 0 << wrote << "612 x 792";
+    QTest::newRow("off the grid with a comma")
+        << "de_DE.UTF-8" << QStringList{"--length", "3,1"} << 2
+        << "^lanternfold-sheet: --length 3,1: not a whole number of sixteenths of an inch; the "
+           "nearest are 3.0625 and 3.125\\n"
+        << "";
+    // A thousands separator is never one: "1.000" is one inch, whatever the locale.
+    QTest::newRow("no thousands") << "de_DE.UTF-8" << QStringList{"--width", "1.000"} + a4 << 0
+                                  << "^Wrote 22 cookies \\(2 across, 11 down\\)"
+                                  << "595.276 x 841.89";
+    QTest::newRow("a comma where the point is the locale's")
+        << "en_US.UTF-8" << QStringList{"--width", "3,5"} << 2
+        << "^lanternfold-sheet: --width 3,5: not a size in inches"
+        << "";
+}
+
+// Sizes as the user's locale writes them: its decimal separator beside ".".
+void TestSheet::numbersAsTheLocaleWritesThem() {
+    QFETCH(QString, lang);
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QString, said);
+    QFETCH(QString, pageSize);
+    const QTemporaryDir folder;
+    QProcessEnvironment env = noDisplay();
+    env.insert("HOME", folder.path());
+    env.insert("LANG", lang);
+    env.remove("LC_ALL");
+    env.remove("LC_NUMERIC");
+    const QString pdf = folder.filePath("sheet.pdf");
+    const Run run = sheet(arguments + QStringList{"--output", pdf}, env);
+    QCOMPARE(run.status, status);
+    QVERIFY2((status == 0 ? run.out : run.err).contains(QRegularExpression(said)),
+             qPrintable(run.out + run.err));
+    if (!pageSize.isEmpty())
+        QVERIFY2(pdfInfo(pdf).contains("Page size:       " + pageSize), qPrintable(pdfInfo(pdf)));
 }
 
 void TestSheet::files_data() {

@@ -15,6 +15,7 @@
 #include <QByteArray>
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QLocale>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -45,10 +46,13 @@ SheetOptions optionsOf(const QCommandLineParser& parser) {
         throw UsageError("unexpected argument " +
                          parser.positionalArguments().first().toStdString());
     SheetOptions options;
+    // Numbers as the user's locale writes them, beside ".".
+    const std::string point = QLocale::system().decimalPoint().toStdString();
     if (parser.isSet("width"))
-        options.widthPosition = SixteenthsOf("--width", parser.value("width").toStdString());
+        options.widthPosition = SixteenthsOf("--width", parser.value("width").toStdString(), point);
     if (parser.isSet("length"))
-        options.lengthPosition = SixteenthsOf("--length", parser.value("length").toStdString());
+        options.lengthPosition =
+            SixteenthsOf("--length", parser.value("length").toStdString(), point);
     options.printTabs = !parser.isSet("no-tabs");
     if (parser.isSet("color")) {
         const std::string text = parser.value("color").toStdString();
@@ -79,6 +83,8 @@ SheetOptions optionsOf(const QCommandLineParser& parser) {
         throw UsageError("--output -: standard output is a terminal; send it to a file or a "
                          "program");
     options.paper = parser.value("paper").toStdString();
+    if (parser.value("paper").startsWith("custom.", Qt::CaseInsensitive))
+        options.paper = WithDecimalPoint(options.paper, point);
     if (parser.isSet("dpi"))
         options.dpi = number(parser, "dpi", 1, maxDpi);
     const bool toFile = !options.output.empty();

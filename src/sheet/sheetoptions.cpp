@@ -23,10 +23,21 @@ std::string InchesText(int sixteenths) {
     return (text == "0" ? "" : text) + "." + fraction;
 }
 
-std::int16_t SixteenthsOf(const std::string& option, const std::string& inches) {
+std::string WithDecimalPoint(std::string text, const std::string& localePoint) {
+    if (localePoint.empty() || localePoint == ".")
+        return text;
+    for (std::size_t at = text.find(localePoint); at != std::string::npos;
+         at = text.find(localePoint, at + 1))
+        text.replace(at, localePoint.size(), ".");
+    return text;
+}
+
+std::int16_t SixteenthsOf(const std::string& option, const std::string& inches,
+                          const std::string& localePoint) {
     static const std::regex number(R"((\d*)(?:\.(\d*))?)");
+    const std::string read = WithDecimalPoint(inches, localePoint);
     std::smatch parts;
-    if (!std::regex_match(inches, parts, number) ||
+    if (!std::regex_match(read, parts, number) ||
         (parts[1].length() == 0 && parts[2].length() == 0))
         throw UsageError(option + " " + inches + ": not a size in inches (for instance 3 or 2.5)");
     // Leading zeros are part of a number, not of its size.

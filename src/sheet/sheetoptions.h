@@ -32,7 +32,12 @@ public:
 };
 
 // Sixteenths of an inch for a size given in inches ("3", "3.0625", ".5"), from
-// .5 to 8 inches; a value off that grid is refused with the nearest allowed ones.
-std::int16_t SixteenthsOf(const std::string& option, const std::string& inches);
+// .5 to 8 inches; a value off that grid is refused with the nearest allowed ones. The
+// locale's decimal separator (",": "3,0625") is taken beside ".".
+std::int16_t SixteenthsOf(const std::string& option, const std::string& inches,
+                          const std::string& localePoint = ".");
+// text with the locale's decimal separator read as "." ("8,5" is "8.5" where it is ","); a
+// thousands separator is never taken.
+std::string WithDecimalPoint(std::string text, const std::string& localePoint);
 // An inch value written as briefly as it is exact: 49 sixteenths are "3.0625".
 std::string InchesText(int sixteenths);
