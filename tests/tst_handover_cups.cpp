@@ -108,6 +108,7 @@ private slots:
     void slowService();
     void silentService_data();
     void silentService();
+    void createJobsAnswerLost();
     void signalDuringTheHandOver_data();
     void signalDuringTheHandOver();
     void killedWhileThePpdDownloads();
@@ -308,6 +309,30 @@ void TestHandOverCups::silentService() {
     QCOMPARE(pagesOnceIdle(), 0);
     QCOMPARE(print_service::AccessLogCount("Create-Job"), createsBefore);
     QCOMPARE(print_service::ActiveJobs(print_service::printerName), 0);
+}
+
+// The service makes the job, and its answer is lost on the way: the job gives up once its
+// limit has passed, and the job it cannot know by number is found by its hand-over's mark
+// and cancelled, never left held for good.
+void TestHandOverCups::createJobsAnswerLost() {
+    clearPages();
+    job_->Home().writeLog(previousLog);
+    DelayProxy proxy(print_service::Socket(print_service::WithPdfPrinter));
+    QCOMPARE(proxy.Failure(), QString());
+    printThrough(proxy);
+    proxy.SwallowAnswer(IPP_OP_CREATE_JOB);
+    const int createsBefore = print_service::AccessLogCount("Create-Job");
+    const QString failure = [] {
+        const ShortLimits limits;
+        return runJob();
+    }();
+    proxy.SwallowAnswer(0);
+    print_service::Use(print_service::WithPdfPrinter);
+    QCOMPARE(failure, NoAnswerMessage(ShortLimits::handOverSeconds));
+    QCOMPARE(print_service::AccessLogCount("Create-Job"), createsBefore + 1);
+    QCOMPARE(print_service::ActiveJobs(print_service::printerName), 0);
+    QCOMPARE(job_->Home().readLog(), previousLog);
+    QCOMPARE(pagesOnceIdle(), 0);
 }
 
 void TestHandOverCups::signalDuringTheHandOver_data() {

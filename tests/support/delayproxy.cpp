@@ -64,6 +64,7 @@ struct Link {
     bool serviceSpoke = true;
     std::string request;      // the start of the request the client is sending
     bool withholding = false; // a withheld request began: nothing more passes
+    bool swallowing = false;  // a request whose answer is swallowed began
     int feeding = 0;          // a PPD that the proxy answers itself (DelayProxy::Ppd)
     Clock::time_point nextFeed;
 
@@ -211,10 +212,12 @@ void DelayProxy::serve() {
                 } else {
                     link.held.back().bytes.append(buffer, std::size_t(n));
                 }
+                link.swallowing =
+                    link.swallowing || (swallowed_ != 0 && operationIn(link.request) == swallowed_);
             }
             if (open && link.service >= 0 && fds[i + 1].revents) {
                 const ssize_t n = read(link.service, buffer, sizeof buffer);
-                open = n > 0 && writeAll(link.client, buffer, std::size_t(n));
+                open = n > 0 && (link.swallowing || writeAll(link.client, buffer, std::size_t(n)));
                 link.serviceSpoke = true;
             }
             if (open && link.feeding != 0 && link.nextFeed <= Clock::now())

@@ -25,6 +25,10 @@ public:
     // Requests of the operation (IPP_OP_SEND_DOCUMENT, say) that begin from now on never
     // reach the service; 0 withholds none.
     void Withhold(int ippOperation) { withheld_ = ippOperation; }
+    // Requests of the operation that begin from now on reach the service, which carries
+    // them out, but its answer never reaches the client: an answer lost on the way. 0
+    // swallows none.
+    void SwallowAnswer(int ippOperation) { swallowed_ = ippOperation; }
     // How the proxy answers a queue's PPD (GET /printers/Q.ppd) from now on, itself: as
     // the service does, with a body that never ends, or with one that trickles in, 8
     // bytes every tenth of a second, never silent long enough for a time limit.
@@ -41,6 +45,7 @@ private:
     int wake_[2] = {-1, -1};
     std::atomic<int> delayMs_{0};
     std::atomic<int> withheld_{0};
+    std::atomic<int> swallowed_{0};
     std::atomic<int> ppd_{0};
     std::thread thread_;
 };

@@ -7,11 +7,14 @@
 #include "platform/core/errors.h"
 #include "platform/core/jobsignals.h"
 
+#include <array>
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <cups/cups.h>
 #include <fcntl.h>
 #include <optional>
+#include <random>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -157,7 +160,7 @@ struct CreatedJob {
 
 // Create-Job asked of the scheduler itself, so that a refusal carries its own words;
 // id 0 when it made no job.
-CreatedJob createJob(const HandOverOrder& order) {
+CreatedJob createJob(const HandOverOrder& order, const std::string& mark) {
     ipp_t* request = JobRequest(IPP_OP_CREATE_JOB, order.queue);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr,
                  order.title.c_str());
@@ -168,6 +171,7 @@ CreatedJob createJob(const HandOverOrder& order) {
     int count = 0;
     for (const auto& [name, value] : order.options)
         count = cupsAddOption(name.c_str(), value.c_str(), count, &options);
+    count = cupsAddOption(HandOverMark, mark.c_str(), count, &options);
     cupsEncodeOptions2(request, count, options, IPP_TAG_JOB);
     cupsFreeOptions(count, options);
     ipp_t* response = cupsDoRequest(CupsConnection::Current(), request, "/");
@@ -229,7 +233,22 @@ void CupsHandOver::SetStepHook(std::function<void(Step)> hook) {
     stepHook() = std::move(hook);
 }
 
-CupsHandOver::CupsHandOver(HandOverOrder order) : order_(std::move(order)) {}
+namespace {
+// 128 bits from the system's generator, in hex: no other hand-over has them.
+std::string newMark() {
+    std::random_device source;
+    std::string mark;
+    constexpr int words = 4;
+    for (int word = 0; word < words; ++word) {
+        std::array<char, 9> hex{};
+        std::snprintf(hex.data(), hex.size(), "%08x", unsigned(source()));
+        mark += hex.data();
+    }
+    return mark;
+}
+} // namespace
+
+CupsHandOver::CupsHandOver(HandOverOrder order) : order_(std::move(order)), mark_(newMark()) {}
 
 int CupsHandOver::Run(const std::function<bool()>& keepGoing) {
     // A password may be asked for at any step, by libcups on the terminal too.
@@ -368,7 +387,7 @@ void CupsHandOver::cancelLeftJobs(CupsConnection& connection) {
 
 // The held job's number; throws when the service makes none.
 int CupsHandOver::create(CupsConnection& connection) {
-    CreatedJob created = createJob(order_);
+    CreatedJob created = createJob(order_, mark_);
     const int job = created.id;
     uuid_ = std::move(created.uuid);
     others_ = std::move(created.others);
@@ -378,6 +397,8 @@ int CupsHandOver::create(CupsConnection& connection) {
         return job;
     }
     const std::string trouble = LastErrorText(connection.Http());
+    if (aborted_ || connection.TimedOut())
+        cancelUnanswered();
     connection.ThrowIfTimedOut();
     if (aborted_)
         aborted();
@@ -610,6 +631,19 @@ CupsHandOver::JobStatus CupsHandOver::stateIn(ipp_t* response) {
 
 // Cancels a job we made that must not print; where the service does not answer soon,
 // once it answers again.
+// A Create-Job given up before its answer came may still have made the job: it is found
+// by the hand-over's mark and cancelled, within the clean-up's limit.
+void CupsHandOver::cancelUnanswered() {
+    try {
+        CupsConnection cleanUp(cancelLimitSeconds);
+        for (const ActiveJob& held : MyHeldJobs(cleanUp.Http(), order_.queue))
+            if (held.handOver == mark_)
+                cancelJob(cleanUp.Http(), {order_.queue, held.id, held.uuid});
+    } catch (const EOSError&) {
+        // Not running: nothing can be found now.
+    }
+}
+
 void CupsHandOver::cancel(int job) {
     try {
         CupsConnection cleanUp(cancelLimitSeconds);

@@ -72,6 +72,7 @@ private:
     void work();
     int create(CupsConnection& connection);
     void cancelLeftJobs(CupsConnection& connection);
+    void cancelUnanswered();
     Delivery send(CupsConnection& connection, int job);
     JobStatus settle(int job, CupsConnection& connection, const Delivery& sent);
     void conclude(int job, const JobStatus& status, const Delivery& sent);
@@ -95,6 +96,7 @@ private:
     int job_ = 0;
     std::string uuid_;              // the job's identity at the service
     std::vector<ActiveJob> others_; // the user's other held jobs on the queue
+    std::string mark_;              // HandOverMark's value on this hand-over's job
     ino_t socket_ = 0;              // the connection's socket that the service last answered on
     std::string unsettled_;
 

@@ -18,6 +18,8 @@ void take(ActiveJob& job, bool& held, ipp_attribute_t* attribute, const std::str
         job.id = ippGetInteger(attribute, 0);
     else if (name == "job-uuid")
         job.uuid = textOf(attribute);
+    else if (name == HandOverMark)
+        job.handOver = textOf(attribute);
     else if (name == "job-name")
         job.name = textOf(attribute);
     else if (name == "job-state")
@@ -36,7 +38,8 @@ bool ofKind(const std::string& name, const std::string& kind) {
 
 std::vector<ActiveJob> MyHeldJobs(http_t* http, const std::string& queue) {
     static const char* const wanted[] = {"job-id",    "job-uuid",       "job-name",
-                                         "job-state", "job-hold-until", "time-at-creation"};
+                                         "job-state", "job-hold-until", "time-at-creation",
+                                         HandOverMark};
     ipp_t* request = JobRequest(IPP_OP_GET_JOBS, queue);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "which-jobs", nullptr,
                  "pending-held");

@@ -9,10 +9,16 @@
 struct ActiveJob {
     int id = 0;
     std::string uuid;
+    std::string handOver; // the mark of the hand-over that made it (HandOverMark)
     std::string name;
     std::time_t created = 0;
     bool heldWithoutEnd = false; // held until further notice, as a hand-over holds its job
 };
+
+// The job attribute by which a hand-over marks the job it makes, unique to the hand-over:
+// a job whose Create-Job answer was lost (the program aborted while the service made it)
+// is found by it, and cancelled.
+inline constexpr char HandOverMark[] = "lanternfold-hand-over";
 
 // The user's held jobs on the queue (IPP's pending-held: few, where a queue that does not
 // print keeps every job pending); empty where the service does not say.
