@@ -89,7 +89,9 @@ void PrintCookieSheet(std::int16_t widthPosition, std::int16_t lengthPosition,
     // Should the program end while the page is handed over (its display gone), the
     // hand-over is given up and its job cancelled; a page that went by then has its log.
     PrintSheetPage(
-        printer, {dots, PrtPageDots(), printTabs, SheetTitle(widthPosition, lengthPosition)},
+        printer,
+        {dots, PrtPageDots(), printTabs,
+         printer.Title().empty() ? SheetTitle(widthPosition, lengthPosition) : printer.Title()},
         [&log] { log.Add("Finished drawing a column to printer."); },
         [&log] {
             TStringList done = log;

@@ -114,8 +114,10 @@ void TestFullDisk::sheetCommand() {
     // The sheet printed without its log is not a sheet to print again: a status of its own.
     QCOMPARE(sheet.readAllStandardError(),
              printing ? QByteArray("lanternfold-sheet: the sheet was printed, but its log could "
-                                   "not be written: Stream write error.\n")
-                      : QByteArray("lanternfold-sheet: Stream write error.\n"));
+                                   "not be written: Stream write error: No space left on "
+                                   "device.\n")
+                      : QByteArray("lanternfold-sheet: Stream write error: No space left on "
+                                   "device.\n"));
     QCOMPARE(sheet.exitStatus(), QProcess::NormalExit);
     QCOMPARE(sheet.exitCode(), printing ? 3 : 1);
     // A file is replaced only once whole; standard output is the shell's to empty.

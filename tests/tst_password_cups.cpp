@@ -306,7 +306,8 @@ void TestPasswordCups::sheetCommandAsksOnItsTerminal() {
     QVERIFY(terminal.waitForFinished(60000));
     seen += terminal.readAllStandardOutput();
     QCOMPARE(terminal.exitCode(), 0);
-    QVERIFY2(seen.contains("Printed 6 cookies on LanternfoldAuth"), seen.constData());
+    QVERIFY2(seen.contains("Printed 6 cookies (2 across, 3 down) on LanternfoldAuth"),
+             seen.constData());
     QVERIFY2(!seen.contains(rightPassword), seen.constData());
     // The PDF appears while the printer's backend still writes it: done once the job is.
     QTRY_COMPARE_WITH_TIMEOUT(activeJobs(), 0, 15000);

@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QSvgRenderer>
 #include <QtTest>
+#include <cups/cups.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -121,6 +122,7 @@ private slots:
     void svgRendersAsThePdf_data();
     void svgRendersAsThePdf();
     void printsWithTheWindowsLog();
+    void forScripts();
     void printedWithoutItsLog();
     void outputNameThatIsNotUtf8();
     void failedWriteKeepsTheEarlierFile();
@@ -173,8 +175,35 @@ void TestSheet::options_data() {
                                 << "--color #12345: not a colour name or #RRGGBB";
     QTest::newRow("no copies") << QStringList{"--copies", "0"} << 2
                                << "--copies 0: a whole number from 1 to 999 is needed";
+    // As getopt_long words it; a hidden option never makes a shown one ambiguous.
     QTest::newRow("unknown option")
-        << QStringList{"--colour", "red"} << 2 << "Unknown option 'colour'";
+        << QStringList{"--bogus"} << 2 << "^lanternfold-sheet: unrecognized option '--bogus'\\n";
+    QTest::newRow("unknown short option")
+        << QStringList{"-x"} << 2 << "^lanternfold-sheet: invalid option -- 'x'\\n";
+    QTest::newRow("--h is --help") << QStringList{"--h"} << 0 << "^Usage: lanternfold-sheet ";
+    QTest::newRow("one voice") << QStringList{"--help"} << 0
+                               << "-v, --version +Show the version and end\\.\\n";
+    QTest::newRow("colour as the help spells it")
+        << QStringList{"--colour", "red", "--output", "x.txt"} << 2 << "--output x.txt: not a";
+    QTest::newRow("two lists") << QStringList{"--list-printers", "--list-papers"} << 2
+                               << "--list-printers, --list-papers and --dry-run: choose one";
+    QTest::newRow("lp's -o") << QStringList{"-o", "media=A4"} << 2
+                             << "--output media=A4: a file to write; a printer option is "
+                                "--option media=A4";
+    QTest::newRow("an option the sheet sets")
+        << QStringList{"--option", "number-up=2"} << 2
+        << "--option number-up=2: the sheet sets number-up itself";
+    QTest::newRow("the paper as an option") << QStringList{"-O", "media=A4"} << 2
+                                            << "--option media=A4: the sheet sets media "
+                                               "itself; ask with --paper";
+    QTest::newRow("an option without a value") << QStringList{"--option", "ColorModel"} << 2
+                                               << "--option ColorModel: name=value is needed";
+    QTest::newRow("a printer option for a file")
+        << QStringList{"--option", "ColorModel=RGB", "--output", "x.pdf"} << 2
+        << "--option and --title are for printing";
+    QTest::newRow("a paper larger than any")
+        << QStringList{"--paper", "Custom.500x500in", "--output", "x.pdf"} << 2
+        << "--paper Custom.500x500in: larger than any paper";
     QTest::newRow("unknown paper") << QStringList{"--output", "x.pdf", "--paper", "a77"} << 2
                                    << "--paper a77: not a paper size the print system knows";
     QTest::newRow("unknown kind of file")
@@ -418,7 +447,8 @@ void TestSheet::printsWithTheWindowsLog() {
     // once, by which alone it is taken for ours after a lost connection.
     QCOMPARE(print_service::AccessLogRequests() - requestsBefore, 6);
     const QStringList said = run.out.split('\n');
-    QCOMPARE(said.value(0), "Printed 6 cookies on LanternfoldPDF; the log is " + home.logPath());
+    QCOMPARE(said.value(0), "Printed 6 cookies (2 across, 3 down) on LanternfoldPDF; the log is " +
+                                home.logPath());
     // The request id names a job that the service knows.
     QVERIFY2(said.value(1).contains(QRegularExpression("^request id is LanternfoldPDF-\\d+$")),
              qPrintable(run.out));
@@ -441,6 +471,62 @@ void TestSheet::printsWithTheWindowsLog() {
                             "Printing done."};
     QCOMPARE(home.readLog(), (lines.join("\r\n") + "\r\n").toUtf8());
     QCOMPARE(print_service::WaitForPdfs(pdfsBefore + 1).size(), pdfsBefore + 1);
+}
+
+namespace {
+// The attribute of a job as the scheduler with the PDF printer keeps it; empty where none.
+QString jobAttribute(int job, const char* name) {
+    ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
+                 "ipp://localhost/printers/LanternfoldPDF");
+    ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", job);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+                 cupsUser());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
+                 name);
+    ipp_t* answer = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
+    const char* text = ippGetString(ippFindAttribute(answer, name, IPP_TAG_ZERO), 0, nullptr);
+    const QString value = text ? QString::fromUtf8(text) : QString();
+    ippDelete(answer);
+    return value;
+}
+} // namespace
+
+// What a script asks of the command: the counts without printing, a job under a name of
+// its own with options for its queue, and silence where all went well.
+void TestSheet::forScripts() {
+    REQUIRE_PRINT_SERVICE();
+    print_service::Use(print_service::WithPdfPrinter);
+    TestHome home;
+    QProcessEnvironment env = noDisplay();
+    env.insert("HOME", home.path());
+    const int createsBefore = print_service::AccessLogCount("Create-Job");
+    const Run dry = sheet({"--dry-run", "--width", "2.5"}, env);
+    QCOMPARE(dry.status, 0);
+    QCOMPARE(dry.out, QString("printer=LanternfoldPDF\narea=2479x3508\ndpi=300x300\nacross=2\n"
+                              "down=4\nwidth-dots=750\nlength-dots=900\n"));
+    QCOMPARE(print_service::AccessLogCount("Create-Job"), createsBefore);
+    QVERIFY(!QFile::exists(home.logPath()));
+    const QTemporaryDir folder;
+    const Run dryFile = sheet({"--dry-run", "--output", folder.filePath("x.png")}, env);
+    QCOMPARE(dryFile.status, 0);
+    QVERIFY2(dryFile.out.contains("\ndpi=150x150\nacross=2\ndown=3\n"), qPrintable(dryFile.out));
+    QVERIFY(!QFile::exists(folder.filePath("x.png")));
+
+    const Run quiet =
+        sheet({"--quiet", "--title", "Party sheet", "--option", "ColorModel=RGB"}, env);
+    QCOMPARE(quiet.status, 0);
+    QCOMPARE(quiet.out + quiet.err, QString());
+    QVERIFY(QFile::exists(home.logPath()));
+    cups_job_t* jobs = nullptr;
+    const int count =
+        cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, "LanternfoldPDF", 1, CUPS_WHICHJOBS_ALL);
+    QVERIFY(count > 0);
+    const int last = jobs[0].id > jobs[count - 1].id ? jobs[0].id : jobs[count - 1].id;
+    cupsFreeJobs(count, jobs);
+    QCOMPARE(jobAttribute(last, "job-name"), QString("Party sheet"));
+    QCOMPARE(jobAttribute(last, "ColorModel"), QString("RGB"));
+    print_service::PdfsOnceIdle(); // the next tests count the PDFs from here
 }
 
 // The page went to the printer, its log could not be written (no home folder; a full
@@ -489,7 +575,8 @@ void TestSheet::printsOnThePrintersPaper() {
     const Run run = sheet({"--paper", "a5", "--landscape"}, env);
     QCOMPARE(run.err, QString());
     QCOMPARE(run.status, 0);
-    QVERIFY2(run.out.startsWith("Printed 2 cookies on LanternfoldPDF"), qPrintable(run.out));
+    QVERIFY2(run.out.startsWith("Printed 2 cookies (2 across, 1 down) on LanternfoldPDF"),
+             qPrintable(run.out));
     QCOMPARE(QString::fromUtf8(home.readLog()).split("\r\n").value(2),
              QString("Printable area is X =2479 Y =1754"));
     // The printer feeds the A5 upright; the page arrives on it.
@@ -557,7 +644,7 @@ void TestSheet::failedWriteKeepsTheEarlierFile() {
     QVERIFY(process.waitForFinished(60000));
     QCOMPARE(process.exitCode(), 1);
     QCOMPARE(process.readAllStandardError(),
-             QByteArray("lanternfold-sheet: Stream write error.\n"));
+             QByteArray("lanternfold-sheet: Stream write error: File too large.\n"));
     QVERIFY(earlier.open(QIODevice::ReadOnly));
     QCOMPARE(earlier.readAll(), QByteArray("the earlier picture"));
     QCOMPARE(QDir(folder.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),

@@ -7,7 +7,8 @@
 
 // The arguments with each unambiguous abbreviation of a long option written out, as
 // getopt_long takes them ("--len 3" for "--length 3"); a value is never read as an
-// option. Throws UsageError naming the candidates where an abbreviation fits several.
+// option. Throws UsageError as getopt_long words it: naming the candidates where an
+// abbreviation fits several options, and for an option that there is not.
 QStringList WithAbbreviationsExpanded(const QStringList& arguments,
                                       const QList<QCommandLineOption>& options);
 

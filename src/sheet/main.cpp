@@ -3,6 +3,7 @@
 #include "colourtext.h"
 #include "commandline.h"
 #include "platform/core/cups/cupsbackend.h"
+#include "platform/core/cups/cupsdocument.h"
 #include "platform/core/errorbox.h"
 #include "platform/core/errors.h"
 #include "platform/core/files/pagefiles.h"
@@ -15,7 +16,9 @@
 #include <QByteArray>
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QLocale>
+#include <QRegularExpression>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -66,9 +69,18 @@ SheetOptions optionsOf(const QCommandLineParser& parser) {
         options.copies = number(parser, "copies", 1, maxCopies);
     options.listPrinters = parser.isSet("list-printers");
     options.listPapers = parser.isSet("list-papers");
+    options.dryRun = parser.isSet("dry-run");
+    if (int(options.listPrinters) + int(options.listPapers) + int(options.dryRun) > 1)
+        throw UsageError("--list-printers, --list-papers and --dry-run: choose one");
+    options.quiet = parser.isSet("quiet");
     options.output = parser.value("output").toStdString();
     if (parser.isSet("output") && options.output.empty())
         throw UsageError("--output: a file name is needed");
+    // lp's habit: -o name=value is a printer option there.
+    if (options.output.find('=') != std::string::npos &&
+        !QFileInfo(parser.value("output")).suffix().contains(QRegularExpression("^(pdf|svg|png)$")))
+        throw UsageError("--output " + options.output +
+                         ": a file to write; a printer option is --option " + options.output);
     options.format = parser.value("format").toLower().toStdString();
     if (parser.isSet("format") && options.format != "pdf" && options.format != "svg" &&
         options.format != "png")
@@ -90,6 +102,13 @@ SheetOptions optionsOf(const QCommandLineParser& parser) {
     const bool toFile = !options.output.empty();
     if (toFile && (parser.isSet("printer") || parser.isSet("copies")))
         throw UsageError("--output writes a file: --printer and --copies are for printing");
+    if (toFile && (parser.isSet("option") || parser.isSet("title")))
+        throw UsageError("--output writes a file: --option and --title are for printing");
+    options.title = parser.value("title").toStdString();
+    std::vector<std::string> given;
+    for (const QString& option : parser.values("option"))
+        given.push_back(option.toStdString());
+    options.printerOptions = PrinterOptionsOf(given, SheetSetJobOptions());
     if (!toFile && parser.isSet("dpi"))
         throw UsageError("--dpi is for --output: a printer has its own");
     if (parser.isSet("landscape") && parser.isSet("portrait"))
@@ -116,29 +135,45 @@ void refuseChangedName(int argc, char** argv, const QString& option, const QStri
     }
 }
 
-// Adds the command's options to parser, and gives them.
+// Adds the command's options to parser, and gives them, help and version too.
 QList<QCommandLineOption> addOptions(QCommandLineParser& parser) {
     parser.setApplicationDescription(
         "Prints a sheet of fortune-cookie templates, as Lanternfold's window does, or "
         "writes it to a PDF, SVG or PNG file.");
-    // Help of the command's own: Qt's would add its developer options to --help-all.
-    parser.addOption({{"h", "help"}, "Show this help and end."});
+    // Help and version of the command's own: Qt's would add its developer options to
+    // --help-all, and speak in another voice.
     QCommandLineOption helpAll("help-all");
     helpAll.setFlags(QCommandLineOption::HiddenFromHelp);
-    parser.addOption(helpAll);
-    parser.addVersionOption();
     QList<QCommandLineOption> options{
-        {{"w", "width"}, "The cookie's width, .5 to 8 inches in sixteenths (default 3).", "inches"},
+        {{"h", "help"}, "Show this help and end."},
+        helpAll,
+        {{"v", "version"}, "Show the version and end."},
+        {{"w", "width"},
+         "The cookie's width, .5 to 8 inches in sixteenths (default 3), with a point or "
+         "the locale's decimal separator.",
+         "inches"},
         {{"l", "length"},
          "The cookie's length, .5 to 8 inches in sixteenths (default 3).",
          "inches"},
         {"no-tabs", "Print no corner tabs."},
-        {"color", "The pen colour: a colour name or #RRGGBB (default black).", "colour"},
+        {{"color", "colour"},
+         "The pen colour: a colour name or #RRGGBB (default black).",
+         "colour"},
         {{"d", "P", "printer"}, "The printer (default: the print service's default).", "name"},
         {{"n", "copies"}, "How many copies to print (default 1).", "n"},
+        {{"t", "title"},
+         "The job's name at the print service (default: Lanternfold sheet (W x L in)).",
+         "name"},
+        {{"O", "option"},
+         "A printer option for the job, as lp's -o takes it (ColorModel=RGB); again for "
+         "more. Those that the sheet sets itself are refused.",
+         "name=value"},
         {"list-printers", "List the print service's printers, the default marked."},
-        {"list-papers", "List the printer's papers (of --printer, or of the default), as "
-                        "--paper takes them."},
+        {"list-papers", "List the papers that --paper takes: the printer's (of --printer, "
+                        "or of the default), or with --output a file's."},
+        {"dry-run", "Print nothing: say what the sheet would be, as name=value lines for "
+                    "scripts (printer, area, dpi, across, down, width-dots, length-dots)."},
+        {{"q", "quiet"}, "Say nothing where all went well; failures are still said."},
         {{"o", "output"},
          "Write the sheet to a .pdf, .svg or .png file instead of printing.",
          "file"},
@@ -202,9 +237,13 @@ int main(int argc, char* argv[]) {
         }
         refuseChangedName(argc, argv, "output", parser.value("output"));
         const SheetOptions options = optionsOf(parser);
-        if (options.listPrinters || options.listPapers) {
-            for (const std::string& line :
-                 options.listPrinters ? PrinterList() : PaperList(options.printer))
+        if (options.listPrinters || options.listPapers || options.dryRun) {
+            const std::vector<std::string> lines = options.listPrinters ? PrinterList()
+                                                   : options.dryRun     ? SheetCounts(options)
+                                                   : options.output.empty()
+                                                       ? PaperList(options.printer)
+                                                       : FilePaperList();
+            for (const std::string& line : lines)
                 std::printf("%s\n", line.c_str());
             return written(0);
         }
@@ -218,7 +257,8 @@ int main(int argc, char* argv[]) {
         const std::string done = options.output.empty() ? PrintSheet(options) : WriteSheet(options);
         progress.reset();
         // Where the sheet itself went to standard output, what was done is said beside it.
-        std::fprintf(options.output == "-" ? stderr : stdout, "%s\n", done.c_str());
+        if (!options.quiet)
+            std::fprintf(options.output == "-" ? stderr : stdout, "%s\n", done.c_str());
         return written(0);
     } catch (const PrintedWithoutLog& printed) {
         // As lp says it, for the scripts that read it; then why the log is missing.
@@ -237,6 +277,14 @@ int main(int argc, char* argv[]) {
         return 2;
     } catch (const EFCreateError& failure) {
         // The window keeps the message alone; a command line says why as well.
+        const std::string reason = failure.SystemError() != 0
+                                       ? std::string(": ") + std::strerror(failure.SystemError())
+                                       : std::string();
+        std::fprintf(stderr, "lanternfold-sheet: %s\n",
+                     TerminalText(ErrorBoxText(failure.Message() + reason)).c_str());
+        return 1;
+    } catch (const EWriteError& failure) {
+        // The window keeps the platform's words; a command says why as well.
         const std::string reason = failure.SystemError() != 0
                                        ? std::string(": ") + std::strerror(failure.SystemError())
                                        : std::string();

@@ -60,8 +60,11 @@ Paper paperOf(const std::string& name) {
         return *PaperNamed(
             QLocale::system().measurementSystem() == QLocale::ImperialUSSystem ? "Letter" : "A4");
     }
-    if (const std::optional<Paper> known = PaperNamed(name))
+    if (const std::optional<Paper> known = PaperNamed(name)) {
+        if (!PossibleSize(known->sizePoints))
+            throw UsageError("--paper " + name + ": larger than any paper (10 m a side at most)");
         return *known;
+    }
     throw UsageError("--paper " + name +
                      ": not a paper size the print system knows (for instance a4, letter or "
                      "Custom.8x10in)");
@@ -201,43 +204,28 @@ std::vector<std::string> PaperList(const std::string& name) {
     return papers;
 }
 
-std::string PrintSheet(const SheetOptions& options) {
-    TPrinter& printer = Printer();
-    // The counts and the job read the printer a moment apart: once is enough.
-    const TPrinter::OneReading reading(printer);
+namespace {
+
+// The printer chosen and set up as options ask, its metrics read.
+void setUpPrinter(TPrinter& printer, const SheetOptions& options) {
     if (!options.printer.empty())
         selectPrinter(printer, options.printer);
     PrinterSettings settings = printer.Settings();
     settings.copies = options.copies;
+    settings.jobOptions = options.printerOptions;
     if (!options.paper.empty())
         settings.paperKey = queuePaper(printer, options.paper);
     if (options.orientation)
         settings.orientation = options.orientation;
     printer.SetSettings(settings);
+    printer.SetTitle(options.title);
     printer.Canvas().Pen().SetColor(options.colour);
-    CreateTagKinds();
     ReadPrinterMetrics();
-    // The counts as the window shows them after reading the metrics.
-    const CookieExtents dots = CookieDots(options.widthPosition, options.lengthPosition);
-    const CookieCountTexts counts = CookieCounts(dots.W, dots.L);
-    try {
-        PrintCookieSheet(options.widthPosition, options.lengthPosition, counts.across, counts.down,
-                         sizeText(options.widthPosition), sizeText(options.lengthPosition), 0,
-                         options.printTabs);
-    } catch (const EFCreateError& failure) {
-        throwIfPrinted(printer, failure.Message() + systemReason(failure.SystemError()));
-        throw;
-    } catch (const EWriteError& failure) {
-        throwIfPrinted(printer, failure.Message());
-        throw;
-    }
-    // The job's name as lp gives it, for cancel and lpstat.
-    return "Printed " + cookiesText(counts.acrossCount * counts.downCount) + " on " +
-           TerminalText(PrtName) + "; the log is " + TerminalText(PrintLogPath()) +
-           "\nrequest id is " + TerminalText(printer.LastJob());
 }
 
-std::string WriteSheet(const SheetOptions& options) {
+// The file printer for options.output, set up as options ask, its metrics read; gives the
+// file's full path ("-" for standard output).
+std::string setUpFile(const SheetOptions& options) {
     const QString suffix =
         options.format.empty()
             ? QFileInfo(QString::fromStdString(options.output)).suffix().toLower()
@@ -264,12 +252,124 @@ std::string WriteSheet(const SheetOptions& options) {
         printer.SetSettings(settings);
     }
     ReadPrinterMetrics();
+    return path;
+}
+
+std::string countsText(const CookieCountTexts& counts) {
+    return cookiesText(counts.acrossCount * counts.downCount) + " (" +
+           std::to_string(counts.acrossCount) + " across, " + std::to_string(counts.downCount) +
+           " down)";
+}
+
+} // namespace
+
+std::string PrintSheet(const SheetOptions& options) {
+    TPrinter& printer = Printer();
+    // The counts and the job read the printer a moment apart: once is enough.
+    const TPrinter::OneReading reading(printer);
+    setUpPrinter(printer, options);
+    CreateTagKinds();
+    // The counts as the window shows them after reading the metrics.
     const CookieExtents dots = CookieDots(options.widthPosition, options.lengthPosition);
     const CookieCountTexts counts = CookieCounts(dots.W, dots.L);
-    PrintSheetPage(printer, {dots, PrtPageDots(), options.printTabs,
-                             SheetTitle(options.widthPosition, options.lengthPosition)});
-    return "Wrote " + cookiesText(counts.acrossCount * counts.downCount) + " (" +
-           std::to_string(counts.acrossCount) + " across, " + std::to_string(counts.downCount) +
-           " down) to " +
+    try {
+        PrintCookieSheet(options.widthPosition, options.lengthPosition, counts.across, counts.down,
+                         sizeText(options.widthPosition), sizeText(options.lengthPosition), 0,
+                         options.printTabs);
+    } catch (const EFCreateError& failure) {
+        throwIfPrinted(printer, failure.Message() + systemReason(failure.SystemError()));
+        throw;
+    } catch (const EWriteError& failure) {
+        throwIfPrinted(printer, failure.Message() + systemReason(failure.SystemError()));
+        throw;
+    }
+    // The job's name as lp gives it, for cancel and lpstat.
+    return "Printed " + countsText(counts) + " on " + TerminalText(PrtName) + "; the log is " +
+           TerminalText(PrintLogPath()) + "\nrequest id is " + TerminalText(printer.LastJob());
+}
+
+std::string WriteSheet(const SheetOptions& options) {
+    const std::string path = setUpFile(options);
+    const CookieExtents dots = CookieDots(options.widthPosition, options.lengthPosition);
+    const CookieCountTexts counts = CookieCounts(dots.W, dots.L);
+    PrintSheetPage(Printer(), {dots, PrtPageDots(), options.printTabs,
+                               SheetTitle(options.widthPosition, options.lengthPosition)});
+    return "Wrote " + countsText(counts) + " to " +
            (path == standardOutput ? std::string("standard output") : TerminalText(path));
+}
+
+std::vector<std::string> FilePaperList() {
+    // The standard page sizes of printer descriptions, each as the media table has it.
+    static const char* const names[] = {"A0",
+                                        "A1",
+                                        "A2",
+                                        "A3",
+                                        "A4",
+                                        "A5",
+                                        "A6",
+                                        "A7",
+                                        "A8",
+                                        "A9",
+                                        "A10",
+                                        "B0",
+                                        "B1",
+                                        "B2",
+                                        "B3",
+                                        "B4",
+                                        "B5",
+                                        "B6",
+                                        "ISOB0",
+                                        "ISOB1",
+                                        "ISOB2",
+                                        "ISOB3",
+                                        "ISOB4",
+                                        "ISOB5",
+                                        "ISOB6",
+                                        "C3",
+                                        "C4",
+                                        "C5",
+                                        "C6",
+                                        "Letter",
+                                        "Legal",
+                                        "Executive",
+                                        "Statement",
+                                        "Tabloid",
+                                        "Ledger",
+                                        "Folio",
+                                        "Quarto",
+                                        "10x14",
+                                        "11x17",
+                                        "EnvC4",
+                                        "EnvC5",
+                                        "EnvC6",
+                                        "EnvDL",
+                                        "Env10",
+                                        "EnvMonarch",
+                                        "Postcard",
+                                        "DoublePostcard"};
+    std::vector<std::string> papers;
+    for (const char* name : names)
+        if (const std::optional<Paper> paper = PaperNamed(name);
+            paper && std::find(papers.begin(), papers.end(), paper->key) == papers.end())
+            papers.push_back(paper->key);
+    return papers;
+}
+
+std::vector<std::string> SheetCounts(const SheetOptions& options) {
+    std::optional<TPrinter::OneReading> reading;
+    if (options.output.empty()) {
+        reading.emplace(Printer());
+        setUpPrinter(Printer(), options);
+    } else {
+        setUpFile(options);
+    }
+    const CookieExtents dots = CookieDots(options.widthPosition, options.lengthPosition);
+    const CookieCountTexts counts = CookieCounts(dots.W, dots.L);
+    return {"printer=" + TerminalText(PrtName),
+            "area=" + std::to_string(PrtPageWidth) + "x" + std::to_string(PrtPageHeight),
+            "dpi=" + std::to_string(PrtDpiX) + "x" + std::to_string(PrtDpiY),
+            "across=" + std::to_string(counts.acrossCount),
+            "down=" + std::to_string(counts.downCount),
+            "width-dots=" + std::to_string(dots.W),
+            "length-dots=" + std::to_string(dots.L)};
 }

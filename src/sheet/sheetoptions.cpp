@@ -60,3 +60,32 @@ std::int16_t SixteenthsOf(const std::string& option, const std::string& inches,
                          InchesText(int(lower)) + " and " + InchesText(int(lower) + 1));
     return std::int16_t(lower);
 }
+
+std::vector<std::pair<std::string, std::string>>
+PrinterOptionsOf(const std::vector<std::string>& given,
+                 const std::vector<std::string>& setBySheet) {
+    // What the command has an option of its own for.
+    static const std::vector<std::pair<std::string, std::string>> instead{
+        {"media", "--paper"},         {"PageSize", "--paper"},
+        {"PageRegion", "--paper"},    {"copies", "--copies"},
+        {"landscape", "--landscape"}, {"orientation-requested", "--landscape or --portrait"},
+    };
+    std::vector<std::pair<std::string, std::string>> options;
+    for (const std::string& option : given) {
+        const std::size_t equals = option.find('=');
+        if (equals == 0 || equals == std::string::npos)
+            throw UsageError("--option " + option +
+                             ": name=value is needed (for instance "
+                             "ColorModel=RGB)");
+        const std::string name = option.substr(0, equals);
+        if (std::find(setBySheet.begin(), setBySheet.end(), name) != setBySheet.end()) {
+            const auto other = std::find_if(instead.begin(), instead.end(),
+                                            [&name](const auto& o) { return o.first == name; });
+            throw UsageError("--option " + option + ": the sheet sets " + name + " itself" +
+                             (other != instead.end() ? "; ask with " + other->second
+                                                     : ", so that its ink is where it is drawn"));
+        }
+        options.emplace_back(name, option.substr(equals + 1));
+    }
+    return options;
+}

@@ -6,6 +6,8 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 // What the sheet command was asked for.
 struct SheetOptions {
@@ -22,8 +24,19 @@ struct SheetOptions {
     std::string paper;       // empty: the printer's default, or for a file the system locale's
     // Unset: the printer's own default orientation; portrait for a file.
     std::optional<TPrinterOrientation> orientation;
-    int dpi = 0; // 0: 150 for a PNG preview, 300 otherwise
+    int dpi = 0;       // 0: 150 for a PNG preview, 300 otherwise
+    std::string title; // the job's name at the print service; empty: the sheet's own
+    // Options for the queue, as lp's -o name=value gives them.
+    std::vector<std::pair<std::string, std::string>> printerOptions;
+    bool quiet = false;  // nothing on standard output where all went well
+    bool dryRun = false; // the counts, without printing or writing
 };
+
+// The printer options given as lp's -o takes them ("ColorModel=RGB"), each as name and
+// value. Refused: one that is no name=value, and one of those that the sheet sets itself
+// (setBySheet), with what to ask for instead where the command has it.
+std::vector<std::pair<std::string, std::string>>
+PrinterOptionsOf(const std::vector<std::string>& given, const std::vector<std::string>& setBySheet);
 
 // Bad options, with the one line that says why.
 class UsageError : public std::runtime_error {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cerrno>
 #include <exception>
 #include <string>
 
@@ -48,9 +49,16 @@ private:
     int systemError_;
 };
 
+// The system's reason rides along, for a command to say; the window's message is
+// the platform's alone.
 class EWriteError : public Exception {
 public:
-    EWriteError() : Exception("Stream write error") {}
+    explicit EWriteError(int systemError = errno)
+        : Exception("Stream write error"), systemError_(systemError) {}
+    int SystemError() const noexcept { return systemError_; }
+
+private:
+    int systemError_;
 };
 
 namespace printer_messages {

@@ -47,6 +47,10 @@ void checkReported(const Paper& paper, const QSizeF& area, int dpiX, int dpiY) {
 
 } // namespace
 
+bool PossibleSize(const QSizeF& points) {
+    return sideOk(points.width()) && sideOk(points.height());
+}
+
 PageFrame FrameFor(const Paper& paper, TPrinterOrientation orientation) {
     const QMarginsF& m = paper.marginsPoints;
     if (orientation != poLandscape)

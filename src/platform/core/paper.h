@@ -24,6 +24,9 @@ struct Paper {
 // The page to draw on: the printer's own sheet, never one of Qt's sizes near it, turned
 // to orientation the way the print service turns it.
 PageFrame FrameFor(const Paper& paper, TPrinterOrientation orientation);
+// Whether a paper of that size can be: each side above 0 and at most 10 m, the bound
+// within which every count and product of dots is safe.
+bool PossibleSize(const QSizeF& points);
 
 // Fills in the context's page and its printable size in dots, whole dots of the
 // imageable area. dc's resolution comes in along the portrait sheet's width and height,

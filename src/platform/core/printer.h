@@ -69,6 +69,10 @@ public:
     // in brackets ("Sheet (A4)"); a later run knows the jobs that an ended one left held
     // by their kind.
     void BeginDoc(const std::string& title = {});
+    // The job's name for every document begun from now on, where the program's own is not
+    // wanted (VCL's Printer.Title); empty: the program's.
+    const std::string& Title() const { return title_; }
+    void SetTitle(std::string title) { title_ = std::move(title); }
     void EndDoc();
     void Abort();
     // The current printer's own names of its papers, and the range of its custom sizes.
@@ -119,6 +123,7 @@ private:
     std::unique_ptr<DeviceContext> handle_;
     std::unique_ptr<TargetCanvas> canvas_;
     std::unique_ptr<PrintDocument> document_;
+    std::string title_;
     std::function<bool()> keepGoing_;
     std::function<void()> whileWaiting_;
     std::string lastJob_;

@@ -2,6 +2,8 @@
 
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 enum TPrinterOrientation { poPortrait, poLandscape };
 
@@ -11,9 +13,12 @@ struct PrinterSettings {
     // Unset: the printer's own default orientation.
     std::optional<TPrinterOrientation> orientation;
     int copies = 1;
+    // Further options for the queue, as lp's -o name=value gives them ("ColorModel", "RGB").
+    std::vector<std::pair<std::string, std::string>> jobOptions;
 
     bool operator==(const PrinterSettings& o) const {
-        return paperKey == o.paperKey && orientation == o.orientation && copies == o.copies;
+        return paperKey == o.paperKey && orientation == o.orientation && copies == o.copies &&
+               jobOptions == o.jobOptions;
     }
     bool operator!=(const PrinterSettings& o) const { return !(*this == o); }
 };

@@ -18,7 +18,8 @@ namespace {
 // pages (pdfAutoRotate). Sides, colour and quality stay the queue's.
 std::vector<std::pair<std::string, std::string>> jobOptions(const DeviceContext& dc) {
     constexpr char portrait[] = "3";
-    std::vector<std::pair<std::string, std::string>> options;
+    // The user's first: the sheet's own, added later, replace any of the same name.
+    std::vector<std::pair<std::string, std::string>> options = dc.settings.jobOptions;
     if (!dc.page.paperKey.empty())
         options.emplace_back(dc.paperOption, dc.page.paperKey);
     options.emplace_back("orientation-requested", portrait);
@@ -37,6 +38,19 @@ std::vector<std::pair<std::string, std::string>> jobOptions(const DeviceContext&
 }
 
 } // namespace
+
+const std::vector<std::string>& SheetSetJobOptions() {
+    static const std::vector<std::string> names = [] {
+        DeviceContext dc;
+        dc.page.paperKey = "A4";
+        dc.paperOption = "PageSize";
+        std::vector<std::string> set{"media", "PageSize", "PageRegion"};
+        for (const auto& [name, value] : jobOptions(dc))
+            set.push_back(name);
+        return set;
+    }();
+    return names;
+}
 
 std::unique_ptr<CupsDocument> CupsDocument::Open(const DeviceContext& dc,
                                                  const std::string& title) {

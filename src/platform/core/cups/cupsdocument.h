@@ -5,6 +5,13 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
+
+// The job options that every document sets itself, whatever else a caller asks of the
+// queue: the paper's (media, PageSize, PageRegion), the copies, and those that would
+// move the sheet's ink (number-up, orientation-requested, print-scaling and the like).
+const std::vector<std::string>& SheetSetJobOptions();
 
 // One document for a CUPS queue: the page is a PDF in memory on the printer's own
 // metrics, and Finish hands that PDF to the service with the chosen paper and copies
