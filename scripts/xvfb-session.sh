@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Functions for driving the program in a real X server (Xvfb); source this file.
 # Needs Xvfb, xdotool and xdpyinfo. Every function fails with a message on stderr.
 

@@ -2,14 +2,13 @@
 #include "platform/core/cups/cupsbackend.h"
 #include "platform/core/cups/passwordprompt.h"
 #include "platform/core/printer.h"
-#include "platform/core/secret.h"
+#include "platform/core/processpolicy.h"
 #include "platform/widgets/application.h"
 #include "platform/widgets/dialogs.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <malloc.h>
 
 namespace {
 
@@ -30,16 +29,12 @@ bool displayNamed(int argc, char* argv[]) {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    WipeFreedMemory();
+    SetProcessPolicy();
     if (!displayNamed(argc, argv)) {
         std::fprintf(stderr, "lanternfold: there is no display to open the window on (DISPLAY "
                              "is not set); lanternfold-sheet prints the sheet without one.\n");
         return 1;
     }
-    // One heap for all threads: each short-lived helper thread (the read-ahead, the
-    // hand-over, the log's writer) would otherwise keep a heap of its own, 64 MiB of
-    // address space and half a megabyte resident, for as long as the window is open.
-    mallopt(M_ARENA_MAX, 1);
     UseCupsPrinting();
     // The window's first counts need the printer's metrics: the service is asked while
     // the window is made.

@@ -86,20 +86,20 @@ void PrintCookieSheet(std::int16_t widthPosition, std::int16_t lengthPosition,
     // A signal ends the program only once the page is either with the service, with its
     // log written, or not started there at all.
     const SignalsHeldBack held;
-    // Should the program end while the page is handed over (its display gone), the
-    // hand-over is given up and its job cancelled; a page that went by then has its log.
+    // The log with its last line, saved once: after the hand-over, or should the program
+    // end while the page is handed over (its display gone), as it ends; the hand-over is
+    // then given up and its job cancelled, and a page that went by then has its log.
+    const auto saveLog = [&log] {
+        TStringList done = log;
+        done.Add("Printing done.");
+        done.SaveToFile(PrintLogPath());
+    };
     PrintSheetPage(
         printer,
         {dots, PrtPageDots(), printTabs,
          printer.Title().empty() ? SheetTitle(widthPosition, lengthPosition) : printer.Title()},
-        [&log] { log.Add("Finished drawing a column to printer."); },
-        [&log] {
-            TStringList done = log;
-            done.Add("Printing done.");
-            done.SaveToFile(PrintLogPath());
-        });
-    log.Add("Printing done.");
-    Beside(printer.WhileWaiting()).Run([&log] { log.SaveToFile(PrintLogPath()); });
+        [&log] { log.Add("Finished drawing a column to printer."); }, saveLog);
+    Beside(printer.WhileWaiting()).Run(saveLog);
     // The page may have gone to the service: its log is written, and the user is told
     // that nobody can say whether it printed.
     if (!printer.LastUnsettled().empty())

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the suite's fixtures. free_port FIRST FOLDER: a free TCP port of 127.0.0.1
 # taken from the folder's name within FIRST to FIRST + 19999, so that the fixtures of one
 # suite and of two build trees do not meet, and the next one along where that is taken.

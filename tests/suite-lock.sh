@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced: what the suite's scripts share about folders and locks on a machine that other
 # users share.
 

@@ -1,306 +1,128 @@
 // lanternfold-sheet: the window's sheet of fortune-cookie templates from the command
 // line, printed through the print service or written to a PDF, SVG or PNG file.
-#include "colourtext.h"
-#include "commandline.h"
+#include "arguments.h"
 #include "platform/core/cups/cupsbackend.h"
-#include "platform/core/cups/cupsdocument.h"
 #include "platform/core/errorbox.h"
 #include "platform/core/errors.h"
 #include "platform/core/files/pagefiles.h"
-#include "platform/core/page/graphics.h"
-#include "platform/core/secret.h"
+#include "platform/core/processpolicy.h"
 #include "progressline.h"
 #include "sheetjob.h"
 #include "terminaltext.h"
 
-#include <QByteArray>
-#include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QFileInfo>
-#include <QLocale>
-#include <QRegularExpression>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <memory>
-#include <optional>
 #include <unistd.h>
 
 namespace {
 
-constexpr int maxDpi = 9600;
-constexpr int maxCopies = 999;
-
-int number(const QCommandLineParser& parser, const QString& name, int low, int high) {
-    bool ok = false;
-    const int value = parser.value(name).toInt(&ok);
-    if (!ok || value < low || value > high)
-        throw UsageError(QString("--%1 %2: a whole number from %3 to %4 is needed")
-                             .arg(name, parser.value(name))
-                             .arg(low)
-                             .arg(high)
-                             .toStdString());
-    return value;
-}
-
-SheetOptions optionsOf(const QCommandLineParser& parser) {
-    if (!parser.positionalArguments().isEmpty())
-        throw UsageError("unexpected argument " +
-                         parser.positionalArguments().first().toStdString());
-    SheetOptions options;
-    // Numbers as the user's locale writes them, beside ".".
-    const std::string point = QLocale::system().decimalPoint().toStdString();
-    if (parser.isSet("width"))
-        options.widthPosition = SixteenthsOf("--width", parser.value("width").toStdString(), point);
-    if (parser.isSet("length"))
-        options.lengthPosition =
-            SixteenthsOf("--length", parser.value("length").toStdString(), point);
-    options.printTabs = !parser.isSet("no-tabs");
-    if (parser.isSet("color")) {
-        const std::string text = parser.value("color").toStdString();
-        const std::optional<TColor> colour = ColourOf(text);
-        if (!colour)
-            throw UsageError("--color " + text + ": not a colour name or #RRGGBB");
-        options.colour = *colour;
-    }
-    options.printer = parser.value("printer").toStdString();
-    if (parser.isSet("copies"))
-        options.copies = number(parser, "copies", 1, maxCopies);
-    options.listPrinters = parser.isSet("list-printers");
-    options.listPapers = parser.isSet("list-papers");
-    options.dryRun = parser.isSet("dry-run");
-    if (int(options.listPrinters) + int(options.listPapers) + int(options.dryRun) > 1)
-        throw UsageError("--list-printers, --list-papers and --dry-run: choose one");
-    options.quiet = parser.isSet("quiet");
-    options.output = parser.value("output").toStdString();
-    if (parser.isSet("output") && options.output.empty())
-        throw UsageError("--output: a file name is needed");
-    // lp's habit: -o name=value is a printer option there.
-    if (options.output.find('=') != std::string::npos &&
-        !QFileInfo(parser.value("output")).suffix().contains(QRegularExpression("^(pdf|svg|png)$")))
-        throw UsageError("--output " + options.output +
-                         ": a file to write; a printer option is --option " + options.output);
-    options.format = parser.value("format").toLower().toStdString();
-    if (parser.isSet("format") && options.format != "pdf" && options.format != "svg" &&
-        options.format != "png")
-        throw UsageError("--format " + parser.value("format").toStdString() +
-                         ": pdf, svg or png is needed");
-    if (parser.isSet("format") && options.output.empty())
-        throw UsageError("--format is for --output");
-    if (options.output == "-" && options.format.empty())
-        throw UsageError("--output -: standard output has no extension; say --format pdf, svg "
-                         "or png");
-    if (options.output == "-" && isatty(STDOUT_FILENO))
-        throw UsageError("--output -: standard output is a terminal; send it to a file or a "
-                         "program");
-    options.paper = parser.value("paper").toStdString();
-    if (parser.value("paper").startsWith("custom.", Qt::CaseInsensitive))
-        options.paper = WithDecimalPoint(options.paper, point);
-    if (parser.isSet("dpi"))
-        options.dpi = number(parser, "dpi", 1, maxDpi);
-    const bool toFile = !options.output.empty();
-    if (toFile && (parser.isSet("printer") || parser.isSet("copies")))
-        throw UsageError("--output writes a file: --printer and --copies are for printing");
-    if (toFile && (parser.isSet("option") || parser.isSet("title")))
-        throw UsageError("--output writes a file: --option and --title are for printing");
-    options.title = parser.value("title").toStdString();
-    std::vector<std::string> given;
-    for (const QString& option : parser.values("option"))
-        given.push_back(option.toStdString());
-    options.printerOptions = PrinterOptionsOf(given, SheetSetJobOptions());
-    if (!toFile && parser.isSet("dpi"))
-        throw UsageError("--dpi is for --output: a printer has its own");
-    if (parser.isSet("landscape") && parser.isSet("portrait"))
-        throw UsageError("--landscape and --portrait: choose one");
-    if (parser.isSet("landscape"))
-        options.orientation = poLandscape;
-    if (parser.isSet("portrait"))
-        options.orientation = poPortrait;
-    return options;
-}
-
-// Qt reads the arguments as UTF-8 and puts U+FFFD where they are not: a file name so
-// changed would be another file. Where value came from such an argument, it is refused
-// with the name as it was given.
-void refuseChangedName(int argc, char** argv, const QString& option, const QString& value) {
-    const QByteArray prefix = "--" + option.toLatin1() + "=";
-    for (int i = 1; i < argc; ++i) {
-        QByteArray given = argv[i];
-        if (given.startsWith(prefix))
-            given = given.mid(prefix.size());
-        if (QString::fromLocal8Bit(given) == value && value.toLocal8Bit() != given)
-            throw UsageError("--" + option.toStdString() + " " + given.toStdString() +
-                             ": a file name must be UTF-8");
-    }
-}
-
-// Adds the command's options to parser, and gives them, help and version too.
-QList<QCommandLineOption> addOptions(QCommandLineParser& parser) {
-    parser.setApplicationDescription(
-        "Prints a sheet of fortune-cookie templates, as Lanternfold's window does, or "
-        "writes it to a PDF, SVG or PNG file.");
-    // Help and version of the command's own: Qt's would add its developer options to
-    // --help-all, and speak in another voice.
-    QCommandLineOption helpAll("help-all");
-    helpAll.setFlags(QCommandLineOption::HiddenFromHelp);
-    QList<QCommandLineOption> options{
-        {{"h", "help"}, "Show this help and end."},
-        helpAll,
-        {{"v", "version"}, "Show the version and end."},
-        {{"w", "width"},
-         "The cookie's width, .5 to 8 inches in sixteenths (default 3), with a point or "
-         "the locale's decimal separator.",
-         "inches"},
-        {{"l", "length"},
-         "The cookie's length, .5 to 8 inches in sixteenths (default 3).",
-         "inches"},
-        {"no-tabs", "Print no corner tabs."},
-        {{"color", "colour"},
-         "The pen colour: a colour name or #RRGGBB (default black).",
-         "colour"},
-        {{"d", "P", "printer"}, "The printer (default: the print service's default).", "name"},
-        {{"n", "copies"}, "How many copies to print (default 1).", "n"},
-        {{"t", "title"},
-         "The job's name at the print service (default: Lanternfold sheet (W x L in)).",
-         "name"},
-        {{"O", "option"},
-         "A printer option for the job, as lp's -o takes it (ColorModel=RGB); again for "
-         "more. Those that the sheet sets itself are refused.",
-         "name=value"},
-        {"list-printers", "List the print service's printers, the default marked."},
-        {"list-papers", "List the papers that --paper takes: the printer's (of --printer, "
-                        "or of the default), or with --output a file's."},
-        {"dry-run", "Print nothing: say what the sheet would be, as name=value lines for "
-                    "scripts (printer, area, dpi, across, down, width-dots, length-dots)."},
-        {{"q", "quiet"}, "Say nothing where all went well; failures are still said."},
-        {{"o", "output"},
-         "Write the sheet to a .pdf, .svg or .png file instead of printing.",
-         "file"},
-        {"format",
-         "The kind of file for --output: pdf, svg or png (default: the file's extension; "
-         "needed for -, standard output).",
-         "kind"},
-        {"paper",
-         "The paper: for printing one of the printer's own, by any of its names (a4, "
-         "iso_a4_210x297mm) or by its measures within the printer's range (default: its "
-         "default); for --output a4, letter or any paper of the print system's media "
-         "table, also by its measures, Custom.8x10in (default: the system's, else the "
-         "locale's).",
-         "size"},
-        {"landscape", "Turn the sheet a quarter, to landscape (default: the printer's own "
-                      "orientation; portrait for --output)."},
-        {"portrait", "Print the sheet upright, whatever the printer's own orientation."},
-        {"dpi",
-         "Dots per inch for --output, 1 to 9600 (default 300; 150 for a PNG). A PNG is drawn "
-         "in bands: any size takes under 64 MiB of memory, but time grows with its pixels "
-         "(A3 at 1200 dpi, 8 s).",
-         "n"},
-    };
-    parser.addOptions(options);
-    return options;
-}
-
-constexpr char programName[] = "lanternfold-sheet";
 // The sheet went to the printer, its log did not get written (see the manual page).
 constexpr int printedWithoutLogStatus = 3;
+constexpr int usageStatus = 2;
 
 // status, unless what went to standard output could not all be written (a full disk,
 // a closed pipe): then 1, with the reason.
 int written(int status) {
     if (std::fflush(stdout) == 0 && !std::ferror(stdout))
         return status;
-    std::fprintf(stderr, "lanternfold-sheet: write error: %s\n", std::strerror(errno));
+    std::fprintf(stderr, "%s: write error: %s\n", ProgramName, std::strerror(errno));
+    return 1;
+}
+
+void printLines(const std::vector<std::string>& lines) {
+    for (const std::string& line : lines)
+        std::printf("%s\n", line.c_str());
+}
+
+// What was asked for, done; its status where all went well.
+int run(const Request& request) {
+    if (!request.help.empty()) {
+        std::fputs(request.help.c_str(), stdout);
+        return written(0);
+    }
+    if (request.version) {
+        std::printf("%s %s\n", ProgramName, LANTERNFOLD_VERSION);
+        return written(0);
+    }
+    const SheetOptions& options = request.options;
+    if (options.listPrinters || options.dryRun || options.listPapers) {
+        printLines(options.listPrinters     ? PrinterList()
+                   : options.dryRun         ? SheetCounts(options)
+                   : options.output.empty() ? PaperList(options.printer)
+                                            : FilePaperList());
+        return written(0);
+    }
+    // Long work on a file (a PNG at a fine resolution) says how far it has got.
+    std::unique_ptr<ProgressLine> progress;
+    if (!options.output.empty() && isatty(STDERR_FILENO)) {
+        progress =
+            std::make_unique<ProgressLine>(stderr, "writing " + TerminalText(options.output));
+        SetPngProgress([&progress](int done, int total) { progress->Update(done, total); });
+    }
+    const std::string done = options.output.empty() ? PrintSheet(options) : WriteSheet(options);
+    progress.reset();
+    // Where the sheet itself went to standard output, what was done is said beside it.
+    if (!options.quiet)
+        std::fprintf(options.output == "-" ? stderr : stdout, "%s\n", done.c_str());
+    return written(0);
+}
+
+void say(const std::string& text) {
+    std::fprintf(stderr, "%s: %s\n", ProgramName, TerminalText(text).c_str());
+}
+
+std::string withReason(const std::string& message, int systemError) {
+    return systemError != 0 ? message + ": " + std::strerror(systemError) : message;
+}
+
+// The one place where a failure becomes its message, in one line, and the status.
+int reported(const std::exception_ptr& thrown) {
+    try {
+        std::rethrow_exception(thrown);
+    } catch (const PrintedWithoutLog& printed) {
+        // As lp says it, for the scripts that read it; then why the log is missing.
+        std::printf("request id is %s\n", TerminalText(printed.Job()).c_str());
+        say("the sheet was printed, but its log could not be written: " +
+            ErrorBoxText(printed.what()));
+        return written(printedWithoutLogStatus);
+    } catch (const UsageError& bad) {
+        // Then where to look, as GNU tools say it.
+        say(bad.what());
+        std::fprintf(stderr, "Try '%s --help' for more information.\n", ProgramName);
+        return usageStatus;
+    } catch (const EFCreateError& failure) {
+        // The window keeps the message alone; a command line says why as well.
+        say(ErrorBoxText(withReason(failure.Message(), failure.SystemError())));
+    } catch (const EWriteError& failure) {
+        say(ErrorBoxText(withReason(failure.Message(), failure.SystemError())));
+    } catch (const EOSError& unreachable) {
+        // The window keeps the platform's code line; a command says it plainly.
+        say(ErrorBoxText(unreachable.Description()));
+    } catch (const std::exception& other) {
+        // The window's text, on one line.
+        std::string text = ErrorBoxText(other.what());
+        std::replace(text.begin(), text.end(), '\n', ' ');
+        say(text);
+    }
     return 1;
 }
 
 } // namespace
 
 int main(int argc, char* argv[]) {
-    WipeFreedMemory();
+    SetProcessPolicy();
     UseCupsPrinting();
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName("lanternfold-sheet");
+    const QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(ProgramName);
     QCoreApplication::setApplicationVersion(LANTERNFOLD_VERSION);
-    QCommandLineParser parser;
-    const QList<QCommandLineOption> declared = addOptions(parser);
     try {
-        if (!parser.parse(WithAbbreviationsExpanded(QCoreApplication::arguments(), declared)))
-            throw UsageError(parser.errorText().toStdString());
-        if (parser.isSet("help") || parser.isSet("help-all")) {
-            std::fputs(HelpText(parser, programName).toLocal8Bit().constData(), stdout);
-            return written(0);
-        }
-        if (parser.isSet("version")) {
-            std::printf("%s %s\n", programName, LANTERNFOLD_VERSION);
-            return written(0);
-        }
-        refuseChangedName(argc, argv, "output", parser.value("output"));
-        const SheetOptions options = optionsOf(parser);
-        if (options.listPrinters || options.listPapers || options.dryRun) {
-            const std::vector<std::string> lines = options.listPrinters ? PrinterList()
-                                                   : options.dryRun     ? SheetCounts(options)
-                                                   : options.output.empty()
-                                                       ? PaperList(options.printer)
-                                                       : FilePaperList();
-            for (const std::string& line : lines)
-                std::printf("%s\n", line.c_str());
-            return written(0);
-        }
-        // Long work on a file (a PNG at a fine resolution) says how far it has got.
-        std::unique_ptr<ProgressLine> progress;
-        if (!options.output.empty() && isatty(STDERR_FILENO)) {
-            progress =
-                std::make_unique<ProgressLine>(stderr, "writing " + TerminalText(options.output));
-            SetPngProgress([&progress](int done, int total) { progress->Update(done, total); });
-        }
-        const std::string done = options.output.empty() ? PrintSheet(options) : WriteSheet(options);
-        progress.reset();
-        // Where the sheet itself went to standard output, what was done is said beside it.
-        if (!options.quiet)
-            std::fprintf(options.output == "-" ? stderr : stdout, "%s\n", done.c_str());
-        return written(0);
-    } catch (const PrintedWithoutLog& printed) {
-        // As lp says it, for the scripts that read it; then why the log is missing.
-        std::printf("request id is %s\n", TerminalText(printed.Job()).c_str());
-        std::fprintf(stderr,
-                     "lanternfold-sheet: the sheet was printed, but its log could not be "
-                     "written: %s\n",
-                     TerminalText(ErrorBoxText(printed.what())).c_str());
-        return written(printedWithoutLogStatus);
-    } catch (const UsageError& bad) {
-        // The failure in one line, then where to look, as GNU tools say it.
-        std::fprintf(stderr,
-                     "lanternfold-sheet: %s\nTry 'lanternfold-sheet --help' for more "
-                     "information.\n",
-                     TerminalText(bad.what()).c_str());
-        return 2;
-    } catch (const EFCreateError& failure) {
-        // The window keeps the message alone; a command line says why as well.
-        const std::string reason = failure.SystemError() != 0
-                                       ? std::string(": ") + std::strerror(failure.SystemError())
-                                       : std::string();
-        std::fprintf(stderr, "lanternfold-sheet: %s\n",
-                     TerminalText(ErrorBoxText(failure.Message() + reason)).c_str());
-        return 1;
-    } catch (const EWriteError& failure) {
-        // The window keeps the platform's words; a command says why as well.
-        const std::string reason = failure.SystemError() != 0
-                                       ? std::string(": ") + std::strerror(failure.SystemError())
-                                       : std::string();
-        std::fprintf(stderr, "lanternfold-sheet: %s\n",
-                     TerminalText(ErrorBoxText(failure.Message() + reason)).c_str());
-        return 1;
-    } catch (const EOSError& unreachable) {
-        // The window keeps the platform's code line; a command says it plainly.
-        std::fprintf(stderr, "lanternfold-sheet: %s\n",
-                     TerminalText(ErrorBoxText(unreachable.Description())).c_str());
-        return 1;
-    } catch (const std::exception& failure) {
-        // The window's text, on one line.
-        std::string text = ErrorBoxText(failure.what());
-        std::replace(text.begin(), text.end(), '\n', ' ');
-        std::fprintf(stderr, "lanternfold-sheet: %s\n", TerminalText(text).c_str());
-        return 1;
+        return run(ParseArguments(argc, argv));
+    } catch (...) {
+        return reported(std::current_exception());
     }
 }

@@ -63,7 +63,6 @@ void abandon(const JobRef& job) {
     abandoned().jobs.push_back(job);
 }
 
-// libcups overwrites its last error with every request: read it before any clean-up.
 // Where libcups asks for a password when nobody else does.
 bool hasTerminal() {
     const int tty = open("/dev/tty", O_RDWR | O_CLOEXEC);
@@ -396,6 +395,7 @@ int CupsHandOver::create(CupsConnection& connection) {
         reached(Step::JobCreated);
         return job;
     }
+    // libcups overwrites its last error with every request: read it before any clean-up.
     const std::string trouble = LastErrorText(connection.Http());
     if (aborted_ || connection.TimedOut())
         cancelUnanswered();
