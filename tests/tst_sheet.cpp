@@ -807,12 +807,14 @@ void TestSheet::standardOutputThatCannotBeWritten() {
              QString("lanternfold-sheet: write error: No space left on device\n"));
 }
 
-// A PNG that takes seconds (A4 at 1200 dpi, 34 bands) says how far it has got on a
-// terminal, in one line redrawn in place and wiped at the end; on a pipe, nothing.
+// A PNG that takes seconds (A3 at 1200 dpi in colour, 67 bands, 4 s here) says how far it
+// has got on a terminal, in one line redrawn in place and wiped at the end; on a pipe,
+// nothing.
 void TestSheet::progressOnATerminalOnly() {
     const QTemporaryDir folder;
     const QString program = QCoreApplication::applicationDirPath() + "/../lanternfold-sheet";
-    const QStringList arguments{"-o", folder.filePath("big.png"), "--dpi", "1200", "--paper", "a4"};
+    const QStringList arguments{
+        "-o", folder.filePath("big.png"), "--dpi", "1200", "--paper", "a3", "--color", "red"};
     QProcess terminal;
     terminal.setProcessEnvironment(noDisplay());
     terminal.start("script",
@@ -821,16 +823,16 @@ void TestSheet::progressOnATerminalOnly() {
     QCOMPARE(terminal.exitCode(), 0);
     const QString seen = QString::fromUtf8(terminal.readAllStandardOutput());
     const QRegularExpression progress(
-        R"(\rlanternfold-sheet: writing \S+big\.png: \d+ of 34 bands)");
+        R"(\rlanternfold-sheet: writing \S+big\.png: \d+ of 67 bands)");
     QVERIFY2(seen.contains(progress), qPrintable(seen.left(300)));
     // Wiped before the one line that the command always says.
-    QVERIFY2(seen.contains(QRegularExpression(R"(bands\r +\rWrote 6 cookies)")),
+    QVERIFY2(seen.contains(QRegularExpression(R"(bands\r +\rWrote 15 cookies)")),
              qPrintable(seen.right(300)));
 
     const Run piped = sheet(arguments, noDisplay());
     QCOMPARE(piped.status, 0);
     QCOMPARE(piped.err, QString());
-    QVERIFY(piped.out.startsWith("Wrote 6 cookies"));
+    QVERIFY(piped.out.startsWith("Wrote 15 cookies"));
 }
 
 QTEST_GUILESS_MAIN(TestSheet)

@@ -32,6 +32,7 @@ private:
         int top, bottom; // the rows it can touch
     };
     void keep(const Stroke& stroke);
+    bool grey() const;
 
     QSize pixels_;
     long long bandBytes_;
