@@ -1,11 +1,12 @@
 // The floor for a PDF file: the plain Qt way to write the default sheet's six cells,
 // each an oval and its two fold lines, to a one-page A4 PDF at 300 dpi.
-#include <QGuiApplication>
+#include <QCoreApplication>
 #include <QPainter>
 #include <QPdfWriter>
 
 int main(int argc, char* argv[]) {
-    QGuiApplication app(argc, argv);
+    // No more than the task needs: no platform plugin, no fonts.
+    QCoreApplication app(argc, argv);
     QPdfWriter pdf(argc > 1 ? argv[1] : "floor.pdf");
     pdf.setPageSize(QPageSize(QPageSize::A4));
     pdf.setPageMargins({});
