@@ -16,7 +16,7 @@ service=/tmp/lanternfold-screenshots
 cleanup() {
     session_stop
     "$here/print-service.sh" stop "$service" >/dev/null 2>&1 || true
-    rm -rf "$work"
+    rm -rf "$work" "$service"
 }
 trap cleanup EXIT
 export HOME=$work XDG_RUNTIME_DIR=$work/runtime
