@@ -25,11 +25,21 @@ QString namedDisplays() {
     return named.join(" and ");
 }
 
+// Qt's words, where they name what is missing in a developer's terms, as a user would
+// look for it.
+QString plainWords(const QString& text) {
+    if (text.contains("Could not find the Qt platform plugin \"wayland\""))
+        return "Qt's Wayland plugin is not installed (Debian's qt6-wayland)";
+    if (text.trimmed() == "could not connect to display")
+        return "no X display is named";
+    return text;
+}
+
 void onMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
     if (type != QtFatalMsg && fromPlatform(context)) {
         // That a plugin was found but could not start says nothing the other words do not.
         if (!text.contains("even though it was found"))
-            platformWords << text;
+            platformWords << plainWords(text);
         return;
     }
     if (type == QtFatalMsg && text.contains("platform plugin")) {
