@@ -170,9 +170,15 @@ SERVICE
         { echo "avahi-daemon did not announce them" >"$dir/hostile/unavailable"; return 0; }
     # A printer that asks for a password, of the account that the scheduler asking for one
     # made (see print-service-fixture.sh), checked by the machine's own PAM rules.
-    if id lanternfold-auth >/dev/null 2>&1; then
+    # PAM checks another user's password only for root: a user's own suite beside root's,
+    # which made the account, gets no such printer.
+    if [ "$(id -u)" -ne 0 ]; then
+        echo "it needs root, to check another user's password through PAM" >"$dir/password-unavailable"
+    elif id lanternfold-auth >/dev/null 2>&1; then
         start_printer "${name}Password" "$here/driverless-printer.attrs" "$dir/password" \
             -A --pam-service cups
+    else
+        echo "the account it checks (lanternfold-auth) is not there" >"$dir/password-unavailable"
     fi
 }
 

@@ -39,6 +39,10 @@ QString hostilePrinter(const QString& kind) {
     return firstLine(driverless() + "/hostile/" + kind);
 }
 
+QString passwordUnavailable() {
+    return firstLine(driverless() + "/password-unavailable");
+}
+
 QString passwordPrinter() {
     return firstLine(driverless() + "/password/name");
 }
@@ -211,7 +215,7 @@ void TestNetworkPrinterCups::passwordOnTheTerminal() {
     QFETCH(QString, said);
     const QString printer = passwordPrinter();
     if (printer.isEmpty())
-        QSKIP("no printer that asks for a password: the account it checks is not there");
+        QSKIP(qPrintable("no printer that asks for a password: " + passwordUnavailable()));
     const int before = received();
     QProcess terminal;
     terminal.setProcessEnvironment(sheetEnvironment(home_->path()));
@@ -237,7 +241,7 @@ void TestNetworkPrinterCups::passwordOnTheTerminal() {
 void TestNetworkPrinterCups::passwordWithoutATerminal() {
     const QString printer = passwordPrinter();
     if (printer.isEmpty())
-        QSKIP("no printer that asks for a password: the account it checks is not there");
+        QSKIP(qPrintable("no printer that asks for a password: " + passwordUnavailable()));
     const int before = received();
     QProcess sheet;
     sheet.setProcessEnvironment(sheetEnvironment(home_->path()));
@@ -267,7 +271,7 @@ void TestNetworkPrinterCups::passwordInTheWindow() {
     QFETCH(QString, error);
     const QString printer = passwordPrinter();
     if (printer.isEmpty())
-        QSKIP("no printer that asks for a password: the account it checks is not there");
+        QSKIP(qPrintable("no printer that asks for a password: " + passwordUnavailable()));
     print_service::InstallCupsPrinter(print_service::WithPdfPrinter);
     QVERIFY2(print_service::SelectPrinter(printer.toStdString()), "the printer is not listed");
     WindowSeams seams;
