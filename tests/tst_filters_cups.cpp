@@ -78,8 +78,14 @@ private slots:
     }
     void sheetAsThePrinterGetsIt_data();
     void sheetAsThePrinterGetsIt();
+    void sheetOnADescriptionWithoutOrientation_data();
+    void sheetOnADescriptionWithoutOrientation();
+    void numberUpWhateverTheQueueSets_data();
+    void numberUpWhateverTheQueueSets();
     void sheetWhateverTheQueueSets_data();
     void sheetWhateverTheQueueSets();
+    void landscapeWhateverTheQueueSets_data();
+    void landscapeWhateverTheQueueSets();
 
 private:
     static void addColumns();
@@ -109,7 +115,6 @@ void TestFiltersCups::sheetAsThePrinterGetsIt_data() {
     const QString openprinting = "openprinting-ppds:0/ppd/openprinting/";
     const QString oki = openprinting + "Oki/OK5700_a.ppd";               // Plus90
     const QString lexmark = openprinting + "Lexmark/Lexmark_E460dw.ppd"; // Minus90
-    const QString brother = openprinting + "Brother/BR5050_2_GPL.ppd";   // says nothing
     const QString uneven = "8.5 36 406 583";                             // A5: 420 x 595
     QTest::newRow("OKI C5700, Plus90, A5, portrait")
         << oki << "A5" << uneven << "" << false << "top left"
@@ -120,6 +125,22 @@ void TestFiltersCups::sheetAsThePrinterGetsIt_data() {
     QTest::newRow("Lexmark E460dw, Minus90, A5, landscape")
         << lexmark << "A5" << uneven << "" << true << "top right"
         << "Filtered" << QStringList{};
+    // The queue's name reaches the service escaped once: the description's metrics, not
+    // the IPP attributes' near them.
+    QTest::newRow("Lexmark E460dw, A5, landscape, queue Büro-Drucker")
+        << lexmark << "A5" << uneven << "" << true << "top right"
+        << "Büro-Drucker" << QStringList{};
+    // The sheet at its true size whatever the queue would do to other jobs.
+    QTest::newRow("OKI C5700, A5, a queue that fits every page to its paper")
+        << oki << "A5" << uneven << "" << false << "top left"
+        << "Filtered" << QStringList{"fit-to-page-default=true", "print-scaling-default=fit"};
+}
+
+// A description that says nothing of how it turns a landscape page: the other way.
+void TestFiltersCups::sheetOnADescriptionWithoutOrientation_data() {
+    addColumns();
+    const QString brother = "openprinting-ppds:0/ppd/openprinting/Brother/BR5050_2_GPL.ppd";
+    const QString uneven = "8.5 36 406 583"; // A5: 420 x 595
     QTest::newRow("Brother HL-5050, no orientation, A5, portrait")
         << brother << "A5" << uneven << "" << false << "top left"
         << "Filtered" << QStringList{};
@@ -131,15 +152,6 @@ void TestFiltersCups::sheetAsThePrinterGetsIt_data() {
         << "12 40 570 826"
         << "1200x600dpi" << true << "top right"
         << "Filtered" << QStringList{};
-    // The queue's name reaches the service escaped once: the description's metrics, not
-    // the IPP attributes' near them.
-    QTest::newRow("Lexmark E460dw, A5, landscape, queue Büro-Drucker")
-        << lexmark << "A5" << uneven << "" << true << "top right"
-        << "Büro-Drucker" << QStringList{};
-    // The sheet at its true size whatever the queue would do to other jobs.
-    QTest::newRow("OKI C5700, A5, a queue that fits every page to its paper")
-        << oki << "A5" << uneven << "" << false << "top left"
-        << "Filtered" << QStringList{"fit-to-page-default=true", "print-scaling-default=fit"};
     QTest::newRow("Brother HL-5050, A5, portrait on a queue that prints landscape")
         << brother << "A5" << uneven << "" << false << "top left"
         << "Filtered" << QStringList{"orientation-requested-default=4"};
@@ -148,48 +160,78 @@ void TestFiltersCups::sheetAsThePrinterGetsIt_data() {
 // Whatever the queue's administrator set for every job, the sheet comes out as on a
 // queue without defaults: each default that pdftopdf and the filters after it apply to
 // a page's size, place, turn or mirror (those that do not move ink, as number-up-layout,
-// position, page-left, scaling or fill once print-scaling is none, need no row).
-void TestFiltersCups::sheetWhateverTheQueueSets_data() {
-    addColumns();
-    const QString openprinting = "openprinting-ppds:0/ppd/openprinting/";
-    const QString oki = openprinting + "Oki/OK5700_a.ppd";               // Plus90
-    const QString lexmark = openprinting + "Lexmark/Lexmark_E460dw.ppd"; // Minus90
-    const QString uneven = "8.5 36 406 583";
-    const QStringList moving{"number-up-default=2",   "number-up-default=4",
-                             "number-up-default=6",   "page-border-default=double-thick",
-                             "mirror-default=true",   "page-set-default=even",
-                             "page-ranges-default=2", "booklet-default=on",
-                             "landscape-default=true"};
-    for (const QString& option : moving)
+// position, page-left, scaling or fill once print-scaling is none, need no row). Three
+// tables, which ctest runs side by side: the number-up defaults, the other defaults, and
+// both on a landscape sheet; each ends with all of them at once.
+namespace {
+const QString oki = "openprinting-ppds:0/ppd/openprinting/Oki/OK5700_a.ppd"; // Plus90
+const QString lexmark =
+    "openprinting-ppds:0/ppd/openprinting/Lexmark/Lexmark_E460dw.ppd"; // Minus90
+const QString uneven = "8.5 36 406 583";
+const QStringList numberUps{"number-up-default=2", "number-up-default=4", "number-up-default=6"};
+const QStringList others{"page-border-default=double-thick",
+                         "mirror-default=true",
+                         "page-set-default=even",
+                         "page-ranges-default=2",
+                         "booklet-default=on",
+                         "landscape-default=true"};
+
+QStringList allAtOnce() {
+    return QStringList(numberUps.mid(2)) + others +
+           QStringList{"number-up-layout-default=btrl", "position-default=bottom-right",
+                       "pdfAutoRotate-default=false",   "fit-to-page-default=true",
+                       "print-scaling-default=fit",     "orientation-requested-default=5"};
+}
+
+void portraitRows(const QStringList& options) {
+    for (const QString& option : options)
         QTest::newRow(qPrintable("OKI C5700, A5, " + option))
             << oki << "A5" << uneven << "" << false << "top left"
             << "Filtered" << QStringList{option};
+}
+} // namespace
+
+void TestFiltersCups::numberUpWhateverTheQueueSets_data() {
+    addColumns();
+    portraitRows(numberUps);
+    QTest::newRow("OKI C5700, A5, all of them at once")
+        << oki << "A5" << uneven << "" << false << "top left"
+        << "Filtered" << allAtOnce();
+}
+
+void TestFiltersCups::sheetWhateverTheQueueSets_data() {
+    addColumns();
+    portraitRows(others);
+}
+
+void TestFiltersCups::landscapeWhateverTheQueueSets_data() {
+    addColumns();
     // A landscape page reaches the filters as wide as it is: they turn it onto the sheet.
     for (const QString& option :
          {QString("number-up-default=2"), QString("pdfAutoRotate-default=false")})
         QTest::newRow(qPrintable("Lexmark E460dw, A5, landscape, " + option))
             << lexmark << "A5" << uneven << "" << true << "top right"
             << "Filtered" << QStringList{option};
-    QStringList all = moving.mid(2);
-    all << "number-up-layout-default=btrl"
-        << "position-default=bottom-right"
-        << "pdfAutoRotate-default=false"
-        << "fit-to-page-default=true"
-        << "print-scaling-default=fit"
-        << "orientation-requested-default=5";
-    QTest::newRow("OKI C5700, A5, all of them at once")
-        << oki << "A5" << uneven << "" << false << "top left"
-        << "Filtered" << all;
     QTest::newRow("Lexmark E460dw, A5, landscape, all of them at once")
         << lexmark << "A5" << uneven << "" << true << "top right"
-        << "Filtered" << all;
+        << "Filtered" << allAtOnce();
 }
 
 void TestFiltersCups::sheetAsThePrinterGetsIt() {
     printAndMeasure();
 }
 
+void TestFiltersCups::sheetOnADescriptionWithoutOrientation() {
+    printAndMeasure();
+}
+
 void TestFiltersCups::sheetWhateverTheQueueSets() {
+    printAndMeasure();
+}
+void TestFiltersCups::numberUpWhateverTheQueueSets() {
+    printAndMeasure();
+}
+void TestFiltersCups::landscapeWhateverTheQueueSets() {
     printAndMeasure();
 }
 

@@ -1,6 +1,7 @@
 #include "fc1.h"
 #include "homefolder.h"
 #include "platform/core/printer.h"
+#include "platform/core/processpolicy.h"
 #include "platform/widgets/application.h"
 #include "printjob.h"
 #include "printservice.h"
@@ -73,6 +74,8 @@ private:
 
 void TestSoak::initTestCase() {
     REQUIRE_PRINT_SERVICE();
+    // The memory as the window's own process keeps it: one heap for all its threads.
+    SetProcessPolicy();
     CreateTagKinds();
 }
 
