@@ -116,6 +116,8 @@ private slots:
     void cleanup();
     void badAnswersEndWithinTheLimit_data();
     void badAnswersEndWithinTheLimit();
+    void noAnswersEndWithinTheLimit_data();
+    void noAnswersEndWithinTheLimit();
     void passwordOnTheTerminal_data();
     void passwordOnTheTerminal();
     void passwordWithoutATerminal();
@@ -148,17 +150,33 @@ void TestNetworkPrinterCups::cleanup() {
     SetPasswordPrompt({});
 }
 
-void TestNetworkPrinterCups::badAnswersEndWithinTheLimit_data() {
+namespace {
+void answerColumns() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("message");
-    const QString late = "The printer %1 did not describe itself within 3 seconds.";
+}
+const QString late = "The printer %1 did not describe itself within 3 seconds.";
+} // namespace
+
+// Two tables, which ctest runs side by side: answers that go wrong, and none that can be
+// used.
+void TestNetworkPrinterCups::badAnswersEndWithinTheLimit_data() {
+    answerColumns();
     QTest::newRow("an endless answer") << "trickle" << QStringList{} << late;
     QTest::newRow("a 64 MiB answer") << "huge" << QStringList{} << late;
     QTest::newRow("half an answer") << "cutoff" << QStringList{} << late;
+}
+
+void TestNetworkPrinterCups::noAnswersEndWithinTheLimit_data() {
+    answerColumns();
     QTest::newRow("no answer") << "silent" << QStringList{} << late;
     QTest::newRow("not IPP, papers listed") << "garbage" << QStringList{"--list-papers"} << late;
     QTest::newRow("nothing listening") << "gone" << QStringList{} << late;
+}
+
+void TestNetworkPrinterCups::noAnswersEndWithinTheLimit() {
+    badAnswersEndWithinTheLimit();
 }
 
 // Made anew, and again while the scheduler still holds the queue it began.
