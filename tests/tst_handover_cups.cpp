@@ -108,7 +108,6 @@ private slots:
     void slowService();
     void silentService_data();
     void silentService();
-    void createJobsAnswerLost();
     void signalDuringTheHandOver_data();
     void signalDuringTheHandOver();
     void killedWhileThePpdDownloads();
@@ -278,61 +277,48 @@ void TestHandOverCups::slowService() {
 }
 
 void TestHandOverCups::silentService_data() {
-    QTest::addColumn<int>("operation"); // the IPP operation that gets no answer
+    QTest::addColumn<int>("operation");   // the IPP operation that gets no answer
+    QTest::addColumn<bool>("carriedOut"); // the service did it, its answer lost on the way
     QTest::addColumn<QString>("message");
     QTest::newRow("silent on the metrics")
-        << int(IPP_OP_GET_PRINTER_ATTRIBUTES) << NoAnswerMessage(ShortLimits::readSeconds);
+        << int(IPP_OP_GET_PRINTER_ATTRIBUTES) << false << NoAnswerMessage(ShortLimits::readSeconds);
     QTest::newRow("silent on the hand-over")
-        << int(IPP_OP_CREATE_JOB) << NoAnswerMessage(ShortLimits::handOverSeconds);
+        << int(IPP_OP_CREATE_JOB) << false << NoAnswerMessage(ShortLimits::handOverSeconds);
+    // The job that cannot be known by number is found by its hand-over's mark and
+    // cancelled, never left held for good.
+    QTest::newRow("the job made, its answer lost")
+        << int(IPP_OP_CREATE_JOB) << true << NoAnswerMessage(ShortLimits::handOverSeconds);
 }
 
-// A service that never answers one step: the job gives up once its limit has passed,
-// and a request withheld never reached the service.
+// A service that never answers one step: the job gives up once its limit has passed;
+// a request withheld never reached the service, and a job made whose answer was lost is
+// cancelled.
 void TestHandOverCups::silentService() {
     QFETCH(int, operation);
+    QFETCH(bool, carriedOut);
     QFETCH(QString, message);
     clearPages();
     job_->Home().writeLog(previousLog);
     DelayProxy proxy(print_service::Socket(print_service::WithPdfPrinter));
     QCOMPARE(proxy.Failure(), QString());
     printThrough(proxy);
-    proxy.Withhold(operation);
+    if (carriedOut)
+        proxy.SwallowAnswer(operation);
+    else
+        proxy.Withhold(operation);
     const int createsBefore = print_service::AccessLogCount("Create-Job");
     const QString failure = [] {
         const ShortLimits limits;
         return runJob();
     }();
     proxy.Withhold(0);
+    proxy.SwallowAnswer(0);
     print_service::Use(print_service::WithPdfPrinter);
     QCOMPARE(failure, message);
     QCOMPARE(job_->Home().readLog(), previousLog);
     QCOMPARE(pagesOnceIdle(), 0);
-    QCOMPARE(print_service::AccessLogCount("Create-Job"), createsBefore);
+    QCOMPARE(print_service::AccessLogCount("Create-Job"), createsBefore + (carriedOut ? 1 : 0));
     QCOMPARE(print_service::ActiveJobs(print_service::printerName), 0);
-}
-
-// The service makes the job, and its answer is lost on the way: the job gives up once its
-// limit has passed, and the job it cannot know by number is found by its hand-over's mark
-// and cancelled, never left held for good.
-void TestHandOverCups::createJobsAnswerLost() {
-    clearPages();
-    job_->Home().writeLog(previousLog);
-    DelayProxy proxy(print_service::Socket(print_service::WithPdfPrinter));
-    QCOMPARE(proxy.Failure(), QString());
-    printThrough(proxy);
-    proxy.SwallowAnswer(IPP_OP_CREATE_JOB);
-    const int createsBefore = print_service::AccessLogCount("Create-Job");
-    const QString failure = [] {
-        const ShortLimits limits;
-        return runJob();
-    }();
-    proxy.SwallowAnswer(0);
-    print_service::Use(print_service::WithPdfPrinter);
-    QCOMPARE(failure, NoAnswerMessage(ShortLimits::handOverSeconds));
-    QCOMPARE(print_service::AccessLogCount("Create-Job"), createsBefore + 1);
-    QCOMPARE(print_service::ActiveJobs(print_service::printerName), 0);
-    QCOMPARE(job_->Home().readLog(), previousLog);
-    QCOMPARE(pagesOnceIdle(), 0);
 }
 
 void TestHandOverCups::signalDuringTheHandOver_data() {
