@@ -2,8 +2,9 @@
 # configure and build into build/.
 BUILD_DIR := build
 JOBS := $(shell nproc)
-# Most tests wait on a print service or an X server rather than on a core.
-TEST_JOBS := $(shell echo $$(( $(JOBS) * 2 )))
+# Most tests wait on a print service or an X server rather than on a core: on two cores,
+# 4 at once took 127 s and 8 took 78 s, with a core still idle for half of it.
+TEST_JOBS := $(shell echo $$(( $(JOBS) * 2 > 8 ? $(JOBS) * 2 : 8 )))
 
 .PHONY: all setup build run test test-sanitize bench package reproducible clean screenshots lint
 

@@ -126,16 +126,28 @@ CONF
         { ! avahi-daemon --check 2>/dev/null &&
             start_avahi avahi-daemon --no-drop-root --no-chroot --no-rlimits -f "$dir/avahi.conf"; } ||
         unavailable "avahi-daemon did not start: $(tail -1 "$dir/avahi.log")"
-    start_printer "$name" "$here/driverless-printer.attrs" "$dir" &&
-        start_printer "${name}Borderless" "$here/driverless-borderless.attrs" "$dir/borderless" &&
-        { [ "${2:-}" != hostile ] || start_hostile "$name"; }
+    # Every printer starts at once and one browse waits for them all: avahi probes each
+    # new name for a moment, and one browse of ippfind lasts seconds.
+    launch_printer "$name" "$here/driverless-printer.attrs" "$dir"
+    launch_printer "${name}Borderless" "$here/driverless-borderless.attrs" "$dir/borderless"
+    local extras=()
+    if [ "${2:-}" = hostile ]; then
+        launch_hostile "$name"
+        extras=("${hostile_kinds[@]/#/$name}")
+        [ ! -f "$dir/password/name" ] || extras+=("${name}Password")
+    fi
+    wait_listening "$dir" "$dir/borderless" "$dir/password"
+    wait_announced "$name" "${name}Borderless" "${extras[@]}" && return 0
+    wait_announced "$name" "${name}Borderless" ||
+        unavailable "DNS-SD did not announce $name and ${name}Borderless"
+    echo "avahi-daemon did not announce them" >"$dir/hostile/unavailable"
 }
 
 hostile_kinds=(trickle huge cutoff silent garbage gone)
 
 # The printers of hostile-ipp-printer.py, announced through avahi's own folder of
 # services, which only the mount namespace gives us; none where there is none.
-start_hostile() {
+launch_hostile() {
     local name=$1 kind port
     mkdir -p "$dir/hostile"
     if [ ! -d "$dir/services" ]; then
@@ -166,8 +178,6 @@ start_hostile() {
 SERVICE
         echo "$name$kind" >"$dir/hostile/$kind"
     done
-    wait_announced "$name" "${hostile_kinds[@]}" ||
-        { echo "avahi-daemon did not announce them" >"$dir/hostile/unavailable"; return 0; }
     # A printer that asks for a password, of the account that the scheduler asking for one
     # made (see print-service-fixture.sh), checked by the machine's own PAM rules.
     # PAM checks another user's password only for root: a user's own suite beside root's,
@@ -175,22 +185,21 @@ SERVICE
     if [ "$(id -u)" -ne 0 ]; then
         echo "it needs root, to check another user's password through PAM" >"$dir/password-unavailable"
     elif id lanternfold-auth >/dev/null 2>&1; then
-        start_printer "${name}Password" "$here/driverless-printer.attrs" "$dir/password" \
+        launch_printer "${name}Password" "$here/driverless-printer.attrs" "$dir/password" \
             -A --pam-service cups
     else
         echo "the account it checks (lanternfold-auth) is not there" >"$dir/password-unavailable"
     fi
 }
 
-# True once DNS-SD answers for every NAMEKIND: one browse for all of them.
+# True once DNS-SD answers for every NAME given: one browse for all of them.
 wait_announced() {
-    local name=$1 kind announced missing
-    shift
+    local name announced missing
     for _ in $(seq 1 20); do
         announced=$(ippfind -T 1 _ipp._tcp -x echo '{service_name}' \; 2>/dev/null)
         missing=0
-        for kind in "$@"; do
-            grep -qx "$name$kind" <<<"$announced" || missing=1
+        for name in "$@"; do
+            grep -qx "$name" <<<"$announced" || missing=1
         done
         [ $missing = 0 ] && return 0
     done
@@ -198,27 +207,34 @@ wait_announced() {
 }
 
 # ippeveprinter NAME with the attributes of file ATTRS, its files in folder OUT, and any
-# options after those; true once DNS-SD answers for it.
-start_printer() {
+# options after those; OUT/name and OUT/port say where it listens.
+launch_printer() {
     local name=$1 attributes=$2 out=$3 port
     shift 3
     mkdir -p "$out/received"
-    port=$(free_port 40000 "$dir")
+    port=$(free_port 40000 "$out")
     # A command for each job: without one, ippeveprinter holds every job "printing" for
     # a random 5 to 15 seconds.
     setsid ippeveprinter -p "$port" -n localhost -k -c /bin/true -d "$out/received" -a "$attributes" "$@" \
         "$name" </dev/null >"$out/ippeveprinter.log" 2>&1 &
     echo $! >"$out/ippeveprinter.pid"
-    for _ in $(seq 1 100); do
-        # Up once DNS-SD answers for it: avahi probes a new name for a moment first.
-        (echo >"/dev/tcp/127.0.0.1/$port") 2>/dev/null &&
-            ippfind -T 1 _ipp._tcp --name "^$name\$" >/dev/null 2>&1 &&
-            { echo "$port" >"$out/port"; echo "$name" >"$out/name"; return 0; }
-        kill -0 "$(cat "$out/ippeveprinter.pid")" 2>/dev/null ||
-            unavailable "ippeveprinter did not start: $(tail -1 "$out/ippeveprinter.log")"
-        sleep 0.1
+    echo "$port" >"$out/port"
+    echo "$name" >"$out/name"
+}
+
+# True once every printer launched in the folders OUT... takes connections.
+wait_listening() {
+    local out
+    for out in "$@"; do
+        [ -f "$out/port" ] || continue
+        for _ in $(seq 1 100); do
+            (echo >"/dev/tcp/127.0.0.1/$(cat "$out/port")") 2>/dev/null && continue 2
+            kill -0 "$(cat "$out/ippeveprinter.pid")" 2>/dev/null ||
+                unavailable "ippeveprinter did not start: $(tail -1 "$out/ippeveprinter.log")"
+            sleep 0.1
+        done
+        unavailable "ippeveprinter did not answer on port $(cat "$out/port")"
     done
-    unavailable "ippeveprinter did not answer on port $port"
 }
 
 case $cmd in

@@ -122,6 +122,7 @@ private slots:
     void svgRendersAsThePdf_data();
     void svgRendersAsThePdf();
     void printsWithTheWindowsLog();
+    void namedQueueAskedForAlone();
     void forScripts();
     void printedWithoutItsLog();
     void outputNameThatIsNotUtf8();
@@ -470,6 +471,27 @@ void TestSheet::printsWithTheWindowsLog() {
                             "Finished drawing a column to printer.",
                             "Printing done."};
     QCOMPARE(home.readLog(), (lines.join("\r\n") + "\r\n").toUtf8());
+    QCOMPARE(print_service::WaitForPdfs(pdfsBefore + 1).size(), pdfsBefore + 1);
+}
+
+// A queue named on the command line is asked for alone: the whole list, with libcups's
+// look-up of the network's printers that lasts a second wherever DNS-SD runs, is not read.
+void TestSheet::namedQueueAskedForAlone() {
+    REQUIRE_PRINT_SERVICE();
+    TestHome home;
+    QProcessEnvironment env = noDisplay();
+    env.insert("HOME", home.path());
+    const int pdfsBefore = print_service::WaitForPdfs(0, 0).size();
+    const int requestsBefore = print_service::AccessLogRequests();
+    const int listsBefore = print_service::AccessLogCount("CUPS-Get-Printers");
+    const Run run = sheet({"--printer", "LanternfoldPDF"}, env);
+    QCOMPARE(run.err, QString());
+    QCOMPARE(run.status, 0);
+    QCOMPARE(print_service::AccessLogCount("CUPS-Get-Printers"), listsBefore);
+    // The default's six, and whether the service has that queue before libcups looks for
+    // it on the network where it has none.
+    QCOMPARE(print_service::AccessLogRequests() - requestsBefore, 7);
+    QCOMPARE(home.readLog().split('\r').value(0), "LanternfoldPDF");
     QCOMPARE(print_service::WaitForPdfs(pdfsBefore + 1).size(), pdfsBefore + 1);
 }
 

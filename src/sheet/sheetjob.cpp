@@ -88,12 +88,8 @@ void selectPrinter(TPrinter& printer, const std::string& name) {
     for (int read = 0; read < listReads; ++read) {
         if (read > 0)
             printer.Refresh();
-        const std::vector<std::string>& names = printer.Printers();
-        const auto found = std::find(names.begin(), names.end(), name);
-        if (found != names.end()) {
-            printer.SetPrinterIndex(int(found - names.begin()));
+        if (printer.Choose(name))
             return;
-        }
     }
     throw Exception("There is no printer " + name);
 }

@@ -97,6 +97,9 @@ public:
     // list; empty when the service names none that it lists. Throws EOSError when the
     // service cannot be asked.
     virtual std::string DefaultName();
+    // True where the service has a printer of that name of its own, asked for that one
+    // alone; false where it has none, or where only the whole list can tell.
+    virtual bool HasPrinter(const std::string&) { return false; }
     // The printer's own names of the papers it takes (none when it names none), and the
     // range of its custom sizes.
     virtual PaperChoices Papers(const std::string&) { return {}; }

@@ -156,6 +156,25 @@ const std::vector<std::string>& TPrinter::Printers() {
     return printers_;
 }
 
+bool TPrinter::Choose(const std::string& name) {
+    refuseWhilePrinting();
+    if (!listed_ && !file_ && ask([&] { return backend_->HasPrinter(name); })) {
+        if (unlisted_ != name || index_ >= 0) {
+            settings_ = {};
+            handle_.reset();
+        }
+        index_ = -1;
+        unlisted_ = name;
+        return true;
+    }
+    Printers();
+    const int index = indexOf(name);
+    if (index < 0)
+        return false;
+    SetPrinterIndex(index);
+    return true;
+}
+
 void TPrinter::ReadAhead() {
     if (index_ < 0 && !listed_ && unlisted_.empty() && !handle_ && !file_)
         backend_->ReadAheadDefault();

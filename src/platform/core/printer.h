@@ -28,6 +28,11 @@ public:
     // or its settings while a document is open fails with "Printing in progress".
     void SetPrinterIndex(int index);
     const std::vector<std::string>& Printers();
+    // Makes the printer named current with its default settings, as SetPrinterIndex
+    // would: while the list has not been read, a printer that the service has of its
+    // own is asked for alone, without the list's look-ups on the network. False where
+    // the list has no such printer.
+    bool Choose(const std::string& name);
     // The current printer's list entry; before the list is needed, the service's
     // default is asked for alone.
     std::string CurrentName();

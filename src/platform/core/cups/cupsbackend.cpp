@@ -85,6 +85,26 @@ std::string CupsBackend::DefaultName() {
     return named_ ? named_->Name() : std::string();
 }
 
+bool CupsBackend::HasPrinter(const std::string& printer) {
+    dropEarlierAnswers();
+    if (printer.find('/') != std::string::npos)
+        return false; // an instance is the user's, in lpoptions, which only the list reads
+    named_ = beside([&printer]() -> std::shared_ptr<const cups_info::QueueEntry> {
+        CupsConnection connection(ReadLimitSeconds());
+        const bool listed = cups_info::QueueListed(printer);
+        connection.ThrowIfTimedOut();
+        if (!listed) {
+            ThrowIfRequestFailed();
+            return nullptr;
+        }
+        // Known to the service: libcups asks it alone, with no look-up on the network.
+        cups_dest_t* dest = cupsGetNamedDest(connection.Http(), printer.c_str(), nullptr);
+        connection.ThrowIfTimedOut();
+        return dest ? std::make_shared<const cups_info::QueueEntry>(dest) : nullptr;
+    });
+    return named_ != nullptr;
+}
+
 // The default's whole entry, as CUPS-Get-Default answers with it; null without one.
 std::shared_ptr<const cups_info::QueueEntry> CupsBackend::defaultEntry() {
     CupsConnection connection(ReadLimitSeconds());

@@ -23,6 +23,8 @@ public:
     Destinations Enumerate() override;
     // The user's default (from lpoptions or the service), asked for alone.
     std::string DefaultName() override;
+    // A queue of the scheduler: the printers that DNS-SD announces need the whole list.
+    bool HasPrinter(const std::string& printer) override;
     PaperChoices Papers(const std::string& printer) override;
     std::unique_ptr<DeviceContext> CreateContext(const std::string& printer,
                                                  const PrinterSettings& settings) override;
@@ -40,8 +42,9 @@ private:
     static std::shared_ptr<const cups_info::QueueEntry> defaultEntry();
 
     std::function<void()> whileWaiting_;
-    // The queue that the service named as the default in its last answer, until the
-    // next request: a context read right after needs not ask whether the queue exists.
+    // The queue that the service named as the default, or that was asked for by name, in
+    // its last answer, until the next request: a context read right after needs not ask
+    // whether the queue exists.
     std::shared_ptr<const cups_info::QueueEntry> named_;
     // Until a request takes its answers or is another one.
     std::unique_ptr<DefaultReadAhead> ahead_;

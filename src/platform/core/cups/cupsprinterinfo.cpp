@@ -46,8 +46,9 @@ struct Dest {
     ~Dest() { cupsFreeDests(dest ? 1 : 0, dest); }
 };
 
-// Whether the service has the queue, asked on the operation's connection.
-bool queueListed(const std::string& queue) {
+} // namespace
+
+bool QueueListed(const std::string& queue) {
     ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
                  PrinterUri(queue).c_str());
@@ -58,6 +59,8 @@ bool queueListed(const std::string& queue) {
     ippDelete(response);
     return listed;
 }
+
+namespace {
 
 // The scheduler serves a local queue's PPD at /printers/QUEUE.ppd: one GET, where
 // cupsGetPPD3 first asks for the printer's attributes to learn which server holds it.
@@ -459,12 +462,12 @@ std::unique_ptr<DeviceContext> ReadContext(const std::string& printer,
     // looks for a name that the service does not know on the network, on a connection
     // of its own without a time limit: the name is asked for only once it is known.
     const bool justNamed = named && named->Name() == printer;
-    bool listed = justNamed || queueListed(queue);
+    bool listed = justNamed || QueueListed(queue);
     connection.ThrowIfTimedOut();
     if (!listed) {
         ThrowIfRequestFailed();
         listed = instance.empty() && MakeTemporaryQueue(queue, connection.LimitSeconds()) &&
-                 queueListed(queue);
+                 QueueListed(queue);
         connection.ThrowIfTimedOut();
         if (!listed)
             return nullptr;
@@ -502,7 +505,7 @@ PaperChoices Papers(const std::string& printer, std::unique_ptr<PpdDownload>* ke
         keep->reset();
     PpdFile ppd;
     bool opened = openPpd(queue, ppd, connection.LimitSeconds());
-    if (!opened && !queueListed(queue) && MakeTemporaryQueue(queue, connection.LimitSeconds()))
+    if (!opened && !QueueListed(queue) && MakeTemporaryQueue(queue, connection.LimitSeconds()))
         opened = openPpd(queue, ppd, connection.LimitSeconds());
     if (opened) {
         names = sizeNames(ppd.ppd);

@@ -16,6 +16,8 @@ namespace cups_info {
 // The queue of a list entry "queue" or "queue/instance".
 std::string QueueName(const std::string& printer);
 std::string PrinterUri(const std::string& queue);
+// Whether the service has the queue, asked on the operation's connection.
+bool QueueListed(const std::string& queue);
 
 // A queue's entry as the service has just given it (the default printer's, say): a read
 // of the same queue right after takes its attributes from it instead of asking again,
