@@ -138,9 +138,14 @@ void TestDriverlessCups::initTestCase() {
 }
 
 void TestDriverlessCups::init() {
-    // The queues that an earlier print made go, so that each test finds none.
-    for (const Driverless printer : {Driverless::WithMargins, Driverless::Borderless})
-        QProcess::execute("lpadmin", {"-x", print_service::DriverlessPrinter(printer)});
+    // The queues that an earlier print made go, so that each test finds none; lpadmin's
+    // word that there was none is no news.
+    for (const Driverless printer : {Driverless::WithMargins, Driverless::Borderless}) {
+        QProcess remove;
+        remove.setStandardErrorFile(QProcess::nullDevice());
+        remove.start("lpadmin", {"-x", print_service::DriverlessPrinter(printer)});
+        remove.waitForFinished();
+    }
     home_ = std::make_unique<TestHome>();
 }
 
