@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The core's folders depend one way: the page on nothing else of the program; the print
 # service and the file printers on the page and the printer object, never on each
-# other, and the root on neither; nothing of the core on the window or on the
+# other, and the root on neither nor on libcups; nothing of the core on the window or on the
 # program's own units.
 #   layers-check.sh SOURCE_DIR
 set -uo pipefail
@@ -28,6 +28,13 @@ refuse platform/core 'platform/widgets/|fc1|printjob\.h|prt\.h|geometry\.h|sheet
 found=$(grep -nE '#include "platform/core/(cups|files)/' "$src"/platform/core/*.h "$src"/platform/core/*.cpp)
 if [ -n "$found" ]; then
     echo "FAIL: the core's root includes nothing of the print service or the file printers:" >&2
+    echo "$found" >&2
+    failed=1
+fi
+# Nor libcups: the print service's own calls are in cups/, beside the media table.
+found=$(grep -nE '#include <cups/' "$src"/platform/core/*.h "$src"/platform/core/*.cpp)
+if [ -n "$found" ]; then
+    echo "FAIL: the core's root includes no libcups header (they belong in platform/core/cups):" >&2
     echo "$found" >&2
     failed=1
 fi

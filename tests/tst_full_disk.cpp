@@ -3,7 +3,7 @@
 #include "homefolder.h"
 #include "platform/core/files/filebackend.h"
 #include "platform/core/files/pagefiles.h"
-#include "platform/core/papernames.h"
+#include "platform/core/cups/papertable.h"
 #include "platform/core/printer.h"
 #include "printservice.h"
 #include "windowseams.h"

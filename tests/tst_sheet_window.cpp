@@ -2,7 +2,7 @@
 #include "fc1.h"
 #include "homefolder.h"
 #include "platform/core/files/filebackend.h"
-#include "platform/core/papernames.h"
+#include "platform/core/cups/papertable.h"
 #include "platform/core/files/pagefiles.h"
 #include "platform/core/printer.h"
 #include "sheetjob.h"

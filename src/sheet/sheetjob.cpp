@@ -1,19 +1,17 @@
 #include "sheetjob.h"
 
 #include "geometry.h"
+#include "platform/core/cups/papertable.h"
 #include "platform/core/errors.h"
 #include "platform/core/files/filebackend.h"
 #include "platform/core/files/filedocument.h"
 #include "platform/core/files/pagefiles.h"
-#include "platform/core/papernames.h"
 #include "platform/core/printer.h"
 #include "printjob.h"
 #include "prt.h"
 #include "terminaltext.h"
 
-#include <QFile>
 #include <QFileInfo>
-#include <QLocale>
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
@@ -34,32 +32,10 @@ std::string cookiesText(int count) {
     return std::to_string(count) + (count == 1 ? " cookie" : " cookies");
 }
 
-// The system's paper as libpaper finds it: PAPERSIZE, else the first word outside a
-// comment of the file that PAPERCONF names, or of /etc/papersize; empty where none is set.
-QString systemPaperName() {
-    QString size = qEnvironmentVariable("PAPERSIZE").trimmed();
-    if (!size.isEmpty())
-        return size;
-    const QString named = qEnvironmentVariable("PAPERCONF");
-    QFile file(named.isEmpty() ? QStringLiteral("/etc/papersize") : named);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return {};
-    while (!file.atEnd()) {
-        const QString line = QString::fromLocal8Bit(file.readLine()).trimmed();
-        if (!line.isEmpty() && !line.startsWith('#'))
-            return line.section(' ', 0, 0, QString::SectionSkipEmpty);
-    }
-    return {};
-}
-
-// A file's paper: the one asked for, else the system's, else the locale's.
+// A file's paper: the one asked for, else the system's.
 Paper paperOf(const std::string& name) {
-    if (name.empty()) {
-        if (const std::optional<Paper> system = PaperNamed(systemPaperName().toStdString()))
-            return *system;
-        return *PaperNamed(
-            QLocale::system().measurementSystem() == QLocale::ImperialUSSystem ? "Letter" : "A4");
-    }
+    if (name.empty())
+        return SystemPaper();
     if (const std::optional<Paper> known = PaperNamed(name)) {
         if (!PossibleSize(known->sizePoints))
             throw UsageError("--paper " + name + ": larger than any paper (10 m a side at most)");

@@ -2,17 +2,22 @@
 
 #include "platform/core/errors.h"
 
+#include <QFile>
+#include <QString>
 #include <cmath>
 #include <cstdio>
 #include <utility>
 
 namespace {
 
+constexpr double hundredthsPerMillimetre = 100;
+constexpr double hundredthsPerInch = 2540;
+
 // What a print service reports is outside input. Bounds that real printers keep within,
 // with room to spare, so that no later count or product of dots can overflow:
-constexpr int maxDotsPerInch = 9600;                // the finest that printers offer
-constexpr double maxSidePoints = 10000 / 25.4 * 72; // 10 m: longer than any roll
-constexpr double marginSlackPoints = 1;             // an area a rounding beyond the paper
+constexpr int maxDotsPerInch = 9600; // the finest that printers offer
+constexpr double maxSidePoints = PointsOf(10000, LengthUnit::Millimetre); // longer than any roll
+constexpr double marginSlackPoints = 1; // an area a rounding beyond the paper
 
 std::string pointsText(double width, double height) {
     char text[96];
@@ -80,4 +85,26 @@ void SetPaper(DeviceContext& dc, const Paper& paper, TPrinterOrientation orienta
     };
     dc.horzResDots = dots(area.width(), dc.dpiX);
     dc.vertResDots = dots(area.height(), dc.dpiY);
+}
+
+double PointsOfHundredthsMm(int hundredths, LengthUnit definedIn) {
+    return PointsOf(definedIn == LengthUnit::Inch ? hundredths / hundredthsPerInch
+                                                  : hundredths / hundredthsPerMillimetre,
+                    definedIn);
+}
+
+std::string SystemPaperName() {
+    const QString size = qEnvironmentVariable("PAPERSIZE").trimmed();
+    if (!size.isEmpty())
+        return size.toStdString();
+    const QString named = qEnvironmentVariable("PAPERCONF");
+    QFile file(named.isEmpty() ? QStringLiteral("/etc/papersize") : named);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    while (!file.atEnd()) {
+        const QString line = QString::fromLocal8Bit(file.readLine()).trimmed();
+        if (!line.isEmpty() && !line.startsWith('#'))
+            return line.section(' ', 0, 0, QString::SectionSkipEmpty).toStdString();
+    }
+    return {};
 }

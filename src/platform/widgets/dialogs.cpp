@@ -182,11 +182,14 @@ TPrinterOrientation orientationOf(const QPrinter& qprinter) {
 // The sheet's exact size in points: Qt rounds the points of a size it defines in
 // millimetres or inches to whole ones.
 QSizeF exactPoints(const QPageSize& paper) {
+    const QSizeF defined = paper.definitionSize();
     switch (paper.definitionUnits()) {
     case QPageSize::Millimeter:
-        return paper.definitionSize() * (pointsPerInch / millimetresPerInch);
+        return {PointsOf(defined.width(), LengthUnit::Millimetre),
+                PointsOf(defined.height(), LengthUnit::Millimetre)};
     case QPageSize::Inch:
-        return paper.definitionSize() * pointsPerInch;
+        return {PointsOf(defined.width(), LengthUnit::Inch),
+                PointsOf(defined.height(), LengthUnit::Inch)};
     default:
         return paper.size(QPageSize::Point);
     }

@@ -1,10 +1,10 @@
 #include "platform/core/cups/cupsprinterinfo.h"
 
 #include "platform/core/cups/cupsconnection.h"
+#include "platform/core/cups/papertable.h"
 #include "platform/core/cups/ppdtext.h"
 #include "platform/core/cups/temporaryqueue.h"
 #include "platform/core/errors.h"
-#include "platform/core/papernames.h"
 
 #include <QString>
 #include <cerrno>
@@ -352,8 +352,6 @@ std::unique_ptr<DeviceContext> fromPpd(const PpdFile& file, cups_dest_t* dest,
     return dc;
 }
 
-constexpr double pointsPerHundredthMm = 72 / 2540.0;
-
 // The sheet of a PWG media name ("iso_a4_210x297mm") with the margins that the queue
 // reports for it, or that its media-col-default gives for its default paper.
 bool ippPaper(cups_dest_t* dest, cups_dinfo_t* info, const std::string& name, Paper& paper) {
@@ -378,10 +376,14 @@ bool ippPaper(cups_dest_t* dest, cups_dinfo_t* info, const std::string& name, Pa
             size.bottom = margin("media-bottom-margin");
         }
     }
-    const auto pts = [](int hundredthsMm) { return hundredthsMm * pointsPerHundredthMm; };
+    const LengthUnit unit = UnitOfPwgName(name);
+    const auto side = [unit](int hundredths) { return PointsOfHundredthsMm(hundredths, unit); };
+    const auto margin = [](int hundredths) {
+        return PointsOfHundredthsMm(hundredths, LengthUnit::Millimetre);
+    };
     paper = {name,
-             {pts(size.width), pts(size.length)},
-             {pts(size.left), pts(size.top), pts(size.right), pts(size.bottom)}};
+             {side(size.width), side(size.length)},
+             {margin(size.left), margin(size.top), margin(size.right), margin(size.bottom)}};
     return true;
 }
 

@@ -1,16 +1,12 @@
-#include "platform/core/papernames.h"
-
-#include "platform/core/page/pageframe.h"
+#include "platform/core/cups/papertable.h"
 
 #include <QByteArray>
+#include <QLocale>
 #include <QString>
 #include <cups/cups.h>
 #include <string_view>
 
 namespace {
-
-constexpr double hundredthsPerMillimetre = 100;
-constexpr double hundredthsPerInch = 2540;
 
 // The table's entry under name: the PPD names are kept case by case, the PWG and legacy
 // names in lower case.
@@ -24,14 +20,6 @@ const pwg_media_t* mediaNamed(const std::string& name) {
     if (const pwg_media_t* media = pwgMediaForPWG(lower.constData()))
         return media;
     return pwgMediaForLegacy(lower.constData());
-}
-
-// A side in points from the hundredths of a millimetre the table keeps, by way of the
-// unit the size is defined in: A4's 210 mm is 595.2755905511812 points, as from the
-// millimetres themselves.
-double points(int hundredths, bool inches) {
-    return inches ? hundredths / hundredthsPerInch * pointsPerInch
-                  : hundredths / hundredthsPerMillimetre * (pointsPerInch / millimetresPerInch);
 }
 
 // A paper's name without its variant: "A4" of "A4.Borderless". A size by its measures
@@ -75,10 +63,24 @@ std::optional<Paper> PaperNamed(const std::string& name) {
     const pwg_media_t* media = mediaNamed(name);
     if (!media || media->width <= 0 || media->length <= 0)
         return std::nullopt;
-    const std::string_view pwg = media->pwg ? media->pwg : "";
-    const bool inches = pwg.size() >= 2 && pwg.substr(pwg.size() - 2) == "in";
+    const std::string pwg = media->pwg ? media->pwg : "";
+    const LengthUnit unit = UnitOfPwgName(pwg);
     Paper paper;
-    paper.key = media->ppd ? media->ppd : std::string(pwg);
-    paper.sizePoints = {points(media->width, inches), points(media->length, inches)};
+    paper.key = media->ppd ? media->ppd : pwg;
+    paper.sizePoints = {PointsOfHundredthsMm(media->width, unit),
+                        PointsOfHundredthsMm(media->length, unit)};
     return paper;
+}
+
+LengthUnit UnitOfPwgName(const std::string& pwg) {
+    const std::string_view name = pwg;
+    return name.size() >= 2 && name.substr(name.size() - 2) == "in" ? LengthUnit::Inch
+                                                                    : LengthUnit::Millimetre;
+}
+
+Paper SystemPaper() {
+    if (const std::optional<Paper> system = PaperNamed(SystemPaperName()))
+        return *system;
+    return *PaperNamed(QLocale::system().measurementSystem() == QLocale::ImperialUSSystem ? "Letter"
+                                                                                          : "A4");
 }

@@ -6,6 +6,14 @@
 #include <string>
 #include <vector>
 
+// The system's paper for a file: the one libpaper names where the media table has it, else
+// the locale's (Letter where the locale measures in US units, A4 elsewhere).
+Paper SystemPaper();
+
+// The unit that a PWG name defines its size in: inches for "na_letter_8.5x11in",
+// millimetres for "iso_a4_210x297mm" and for any other name.
+LengthUnit UnitOfPwgName(const std::string& pwg);
+
 // The paper of that name in the print system's own media table (libcups's), the whole
 // sheet printable: a PPD name as queues give it ("A4", "Letter", "EnvC5", also in lower
 // case or with only its first letter capital: "a4", "letter"), a size by its measures as

@@ -1,5 +1,5 @@
+#include "platform/core/cups/papertable.h"
 #include "platform/core/page/pageframe.h"
-#include "platform/core/papernames.h"
 #include "printerdescriptions.h"
 #include "printservice.h"
 
@@ -36,7 +36,7 @@ QStringList pageSizes(const QByteArray& ppd) {
 } // namespace
 
 // Papers by name are the print system's: libcups's media table, as queues name them.
-class TestPaperNames : public QObject {
+class TestPaperTable : public QObject {
     Q_OBJECT
 
 private slots:
@@ -46,7 +46,7 @@ private slots:
     void everyVendorPageSize();
 };
 
-void TestPaperNames::documentedPapers_data() {
+void TestPaperTable::documentedPapers_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("pwg"); // the table's entry it is; empty: none
     QTest::addColumn<QString>("key");
@@ -119,7 +119,7 @@ void TestPaperNames::documentedPapers_data() {
                                        << "";
 }
 
-void TestPaperNames::documentedPapers() {
+void TestPaperTable::documentedPapers() {
     QFETCH(QString, name);
     QFETCH(QString, pwg);
     QFETCH(QString, key);
@@ -136,7 +136,7 @@ void TestPaperNames::documentedPapers() {
     QCOMPARE(paper->marginsPoints, QMarginsF());
 }
 
-void TestPaperNames::everyVendorPageSize_data() {
+void TestPaperTable::everyVendorPageSize_data() {
     QTest::addColumn<QString>("source");
     // The papers whose size the vendor gives otherwise than the table, by more than a
     // point; a queue prints on its description's own.
@@ -168,7 +168,7 @@ void TestPaperNames::everyVendorPageSize_data() {
 
 // Each paper that a vendor's description names is the table's paper of that name, and a
 // name the table lacks is refused.
-void TestPaperNames::everyVendorPageSize() {
+void TestPaperTable::everyVendorPageSize() {
     QFETCH(QString, source);
     QFETCH(QStringList, otherwise);
     const QByteArray ppd = PpdText(source);
@@ -197,5 +197,5 @@ void TestPaperNames::everyVendorPageSize() {
     QCOMPARE(departures.join(", "), otherwise.join(", "));
 }
 
-QTEST_APPLESS_MAIN(TestPaperNames)
-#include "tst_papernames.moc"
+QTEST_APPLESS_MAIN(TestPaperTable)
+#include "tst_papertable.moc"
