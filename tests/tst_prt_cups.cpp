@@ -1,7 +1,10 @@
 #include "failure.h"
 #include "metrics.h"
 #include "platform/core/cups/cupsconnection.h"
+#include "platform/core/cups/papertable.h"
 #include "platform/core/errors.h"
+#include "platform/core/files/filebackend.h"
+#include "platform/core/files/pagefiles.h"
 #include "platform/core/printbackend.h"
 #include "platform/core/printer.h"
 #include "printservice.h"
@@ -81,6 +84,8 @@ private slots:
     void landscapeTurnsTheArea();
     void emptySchedulerHasNoDefault();
     void stoppedSchedulerFailsTheEnumeration();
+    void fileNeedsNoRequest_data();
+    void fileNeedsNoRequest();
     void deletedPrinterIsNotValid();
     void everyPaperOfTheQueue_data();
     void everyPaperOfTheQueue();
@@ -163,6 +168,37 @@ void TestPrtCups::stoppedSchedulerFailsTheEnumeration() {
                           print_service::Socket(print_service::Stopped) +
                           " cannot be reached: No such file or directory");
     QCOMPARE(MetricsText(), QString("Earlier 1x2 3x4dpi"));
+}
+
+void TestPrtCups::fileNeedsNoRequest_data() {
+    QTest::addColumn<int>("scheduler");
+    QTest::addColumn<QStringList>("listed");
+    QTest::newRow("beside the service's printers")
+        << int(print_service::WithPdfPrinter) << QStringList{"LanternfoldPDF", "PDF: "};
+    QTest::newRow("with the service stopped")
+        << int(print_service::Stopped) << QStringList{"PDF: "};
+}
+
+// A file printer in place asks the service nothing until the list is read; the list then
+// has the file's entry beside the service's printers, or alone where none answers.
+void TestPrtCups::fileNeedsNoRequest() {
+    QFETCH(int, scheduler);
+    QFETCH(QStringList, listed);
+    print_service::InstallCupsPrinter(print_service::Scheduler(scheduler));
+    QTemporaryDir folder;
+    const std::string path = folder.filePath("sheet.pdf").toStdString();
+    listed.last() += QString::fromStdString(path);
+    const int before = print_service::AccessLogRequests();
+    Printer().UseFile(
+        std::make_unique<FileBackend>("PDF", path, *PaperNamed("A4"), 300, OpenPdfFile));
+    ReadPrinterMetrics();
+    QCOMPARE(MetricsText(), "PDF: " + QString::fromStdString(path) + " 2480x3507 300x300dpi");
+    QCOMPARE(print_service::AccessLogRequests(), before);
+    QStringList names;
+    for (const std::string& name : Printer().Printers())
+        names << QString::fromStdString(name);
+    QCOMPARE(names, listed);
+    QCOMPARE(Printer().PrinterIndex(), listed.size() - 1);
 }
 
 void TestPrtCups::deletedPrinterIsNotValid() {

@@ -2,6 +2,7 @@
 // line, printed through the print service or written to a PDF, SVG or PNG file.
 #include "arguments.h"
 #include "platform/core/cups/cupsbackend.h"
+#include "platform/core/cups/papertable.h"
 #include "platform/core/errorbox.h"
 #include "platform/core/errors.h"
 #include "platform/core/files/pagefiles.h"
@@ -54,7 +55,7 @@ int run(const Request& request) {
         printLines(options.listPrinters     ? PrinterList()
                    : options.dryRun         ? SheetCounts(options)
                    : options.output.empty() ? PaperList(options.printer)
-                                            : FilePaperList());
+                                            : StandardPapers());
         return written(0);
     }
     // Long work on a file (a PNG at a fine resolution) says how far it has got.

@@ -214,9 +214,9 @@ std::string setUpFile(const SheetOptions& options) {
         options.output == standardOutput
             ? options.output
             : QFileInfo(QString::fromStdString(options.output)).absoluteFilePath().toStdString();
-    SetPrinter(std::make_unique<TPrinter>(std::make_unique<FileBackend>(
-        suffix.toUpper().toStdString(), path, paperOf(options.paper), dpi, make)));
     TPrinter& printer = Printer();
+    printer.UseFile(std::make_unique<FileBackend>(suffix.toUpper().toStdString(), path,
+                                                  paperOf(options.paper), dpi, make));
     printer.Canvas().Pen().SetColor(options.colour);
     if (options.orientation) {
         PrinterSettings settings;
@@ -268,63 +268,6 @@ std::string WriteSheet(const SheetOptions& options) {
                                SheetTitle(options.widthPosition, options.lengthPosition)});
     return "Wrote " + countsText(counts) + " to " +
            (path == standardOutput ? std::string("standard output") : TerminalText(path));
-}
-
-std::vector<std::string> FilePaperList() {
-    // The standard page sizes of printer descriptions, each as the media table has it.
-    static const char* const names[] = {"A0",
-                                        "A1",
-                                        "A2",
-                                        "A3",
-                                        "A4",
-                                        "A5",
-                                        "A6",
-                                        "A7",
-                                        "A8",
-                                        "A9",
-                                        "A10",
-                                        "B0",
-                                        "B1",
-                                        "B2",
-                                        "B3",
-                                        "B4",
-                                        "B5",
-                                        "B6",
-                                        "ISOB0",
-                                        "ISOB1",
-                                        "ISOB2",
-                                        "ISOB3",
-                                        "ISOB4",
-                                        "ISOB5",
-                                        "ISOB6",
-                                        "C3",
-                                        "C4",
-                                        "C5",
-                                        "C6",
-                                        "Letter",
-                                        "Legal",
-                                        "Executive",
-                                        "Statement",
-                                        "Tabloid",
-                                        "Ledger",
-                                        "Folio",
-                                        "Quarto",
-                                        "10x14",
-                                        "11x17",
-                                        "EnvC4",
-                                        "EnvC5",
-                                        "EnvC6",
-                                        "EnvDL",
-                                        "Env10",
-                                        "EnvMonarch",
-                                        "Postcard",
-                                        "DoublePostcard"};
-    std::vector<std::string> papers;
-    for (const char* name : names)
-        if (const std::optional<Paper> paper = PaperNamed(name);
-            paper && std::find(papers.begin(), papers.end(), paper->key) == papers.end())
-            papers.push_back(paper->key);
-    return papers;
 }
 
 std::vector<std::string> SheetCounts(const SheetOptions& options) {

@@ -34,9 +34,6 @@ std::string WriteSheet(const SheetOptions& options);
 std::vector<std::string> PrinterList();
 // The papers of printer (the default where empty), as --paper takes them.
 std::vector<std::string> PaperList(const std::string& printer);
-// The standard papers that --paper takes for --output, by the names printers give them;
-// any other of the media table, or a size by its measures, is taken too.
-std::vector<std::string> FilePaperList();
 
 // What the sheet would be on the printer, or on the file of options.output, without
 // printing or writing it: name=value lines of the printer's name, its printable area

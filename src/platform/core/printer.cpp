@@ -84,7 +84,15 @@ TPrinter::OneReading::~OneReading() {
 }
 
 std::string TPrinter::enumerate() {
-    PrintBackend::Destinations found = ask([this] { return backend_->Enumerate(); });
+    PrintBackend::Destinations found;
+    try {
+        found = ask([this] { return backend_->Enumerate(); });
+    } catch (const Exception&) {
+        // A file needs no print service: its entry is listed alone, unless another request
+        // was under way.
+        if (!file_ || asking_)
+            throw;
+    }
     printers_ = std::move(found.names);
     if (file_)
         printers_.push_back(file_->Enumerate().names.front());
@@ -102,19 +110,15 @@ PrintBackend& TPrinter::backendFor(const std::string& printer) {
 
 void TPrinter::UseFile(std::unique_ptr<PrintBackend> file) {
     refuseWhilePrinting();
-    const std::string entry = file->Enumerate().defaultName;
     file_ = std::move(file);
+    settings_ = {};
     handle_.reset();
-    try {
-        Refresh();
-    } catch (const Exception&) {
-        // A file needs no print service.
-        printers_ = {entry};
-        listed_ = true;
-        unlisted_.clear();
-        index_ = -1;
-    }
-    SetPrinterIndex(indexOf(entry));
+    // Current before any list is read: the service's printers are asked for, beside the
+    // file's entry, only where the list is wanted.
+    printers_.clear();
+    listed_ = false;
+    index_ = -1;
+    unlisted_ = file_->Enumerate().defaultName;
 }
 
 int TPrinter::indexOf(const std::string& name) const {

@@ -44,7 +44,8 @@ public:
     void Refresh();
 
     // Adds a printer that writes files (one list entry, its default) to the service's,
-    // in place of the one added before, and makes it current.
+    // in place of the one added before, and makes it current with its default settings;
+    // nothing asks the service until the list is read. The one way to print to a file.
     void UseFile(std::unique_ptr<PrintBackend> file);
 
     const PrinterSettings& Settings() const { return settings_; }

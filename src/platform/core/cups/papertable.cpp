@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QLocale>
 #include <QString>
+#include <algorithm>
 #include <cups/cups.h>
 #include <string_view>
 
@@ -83,4 +84,61 @@ Paper SystemPaper() {
         return *system;
     return *PaperNamed(QLocale::system().measurementSystem() == QLocale::ImperialUSSystem ? "Letter"
                                                                                           : "A4");
+}
+
+std::vector<std::string> StandardPapers() {
+    // The standard page sizes of printer descriptions.
+    static const char* const names[] = {"A0",
+                                        "A1",
+                                        "A2",
+                                        "A3",
+                                        "A4",
+                                        "A5",
+                                        "A6",
+                                        "A7",
+                                        "A8",
+                                        "A9",
+                                        "A10",
+                                        "B0",
+                                        "B1",
+                                        "B2",
+                                        "B3",
+                                        "B4",
+                                        "B5",
+                                        "B6",
+                                        "ISOB0",
+                                        "ISOB1",
+                                        "ISOB2",
+                                        "ISOB3",
+                                        "ISOB4",
+                                        "ISOB5",
+                                        "ISOB6",
+                                        "C3",
+                                        "C4",
+                                        "C5",
+                                        "C6",
+                                        "Letter",
+                                        "Legal",
+                                        "Executive",
+                                        "Statement",
+                                        "Tabloid",
+                                        "Ledger",
+                                        "Folio",
+                                        "Quarto",
+                                        "10x14",
+                                        "11x17",
+                                        "EnvC4",
+                                        "EnvC5",
+                                        "EnvC6",
+                                        "EnvDL",
+                                        "Env10",
+                                        "EnvMonarch",
+                                        "Postcard",
+                                        "DoublePostcard"};
+    std::vector<std::string> papers;
+    for (const char* name : names)
+        if (const std::optional<Paper> paper = PaperNamed(name);
+            paper && std::find(papers.begin(), papers.end(), paper->key) == papers.end())
+            papers.push_back(paper->key);
+    return papers;
 }

@@ -10,6 +10,10 @@
 // the locale's (Letter where the locale measures in US units, A4 elsewhere).
 Paper SystemPaper();
 
+// The standard page sizes of printer descriptions (A0 to A10, B0 to B6, Letter, Legal,
+// the envelopes...), each once, by its key in the media table.
+std::vector<std::string> StandardPapers();
+
 // The unit that a PWG name defines its size in: inches for "na_letter_8.5x11in",
 // millimetres for "iso_a4_210x297mm" and for any other name.
 LengthUnit UnitOfPwgName(const std::string& pwg);
