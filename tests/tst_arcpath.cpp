@@ -82,7 +82,6 @@ public:
     std::vector<ArcSpec> arcs;
 
 protected:
-    void DoMoveTo(TPoint) override {}
     void DoLineTo(TPoint, TPoint) override {}
     void DoArc(int X1, int Y1, int X2, int Y2, int X3, int Y3, int X4, int Y4) override {
         arcs.push_back({X1, Y1, X2, Y2, X3, Y3, X4, Y4});

@@ -108,9 +108,11 @@ void TestGeometryDrawing::cells() {
     QFETCH(int, pageHeight);
     const Sheet sheet(W, L, pageWidth, pageHeight, true);
     QTEST(tiling(sheet.canvas.calls, W), "cells");
-    if (W >= 1 && L >= 1)
-        QCOMPARE(sheet.canvas.calls.count("Pen.Width=2"), 1);
-    else
+    // Every stroke 2 dots wide.
+    const bool drawn = !sheet.canvas.calls.filter(QRegularExpression("^(LineTo|Arc) ")).isEmpty();
+    QCOMPARE(sheet.canvas.calls.filter("Pen.Width"),
+             drawn ? QStringList{"Pen.Width=2"} : QStringList{});
+    if (W < 1 || L < 1)
         QVERIFY(sheet.canvas.calls.isEmpty());
 }
 
@@ -158,24 +160,23 @@ void TestGeometryDrawing::truncation() {
 
 void TestGeometryDrawing::tabsOff() {
     const QStringList calls = cookieCalls(900, 900, false);
-    QCOMPARE(calls.mid(9), (QStringList{
-                               "Pen.Style=psSolid",
-                               "Arc 0,0,900,900 0,0 0,810 psSolid",
-                               "Arc 0,0,900,900 0,810 90,900 psSolid",
-                               "Pen.Style=psSolid",
-                               "Arc 0,0,900,900 90,900 810,900 psSolid",
-                               "Arc 0,0,900,900 810,900 900,810 psSolid",
-                               "Pen.Style=psSolid",
-                               "Arc 0,0,900,900 900,810 0,0 psSolid",
-                           }));
+    QCOMPARE(calls.mid(9, 6), (QStringList{
+                                  "Pen.Style=psSolid",
+                                  "Arc 0,0,900,900 0,0 0,810 psSolid",
+                                  "Arc 0,0,900,900 0,810 90,900 psSolid",
+                                  "Arc 0,0,900,900 90,900 810,900 psSolid",
+                                  "Arc 0,0,900,900 810,900 900,810 psSolid",
+                                  "Arc 0,0,900,900 900,810 0,0 psSolid",
+                              }));
 }
 
 void TestGeometryDrawing::penColourUntouched() {
     RecordingCanvas canvas;
     canvas.Pen().SetColor(clBlue);
-    canvas.calls.clear();
     DrawCookieSheet(canvas, 300, 300, 900, 600, true, {});
-    QVERIFY(canvas.calls.filter("Pen.Color").isEmpty());
+    // Every stroke in the user's colour: the first one's pen differs from a fresh one's
+    // in it, and none after that.
+    QCOMPARE(canvas.calls.filter("Pen.Color"), QStringList{"Pen.Color=ff0000"});
     QCOMPARE(canvas.Pen().Color(), clBlue);
     QCOMPARE(canvas.Pen().Width(), 2);
     QCOMPARE(canvas.Pen().Style(), psSolid);

@@ -9,9 +9,9 @@
 
 // The CUPS printing service, as the environment names it (CUPS_SERVER, or the
 // system's scheduler). The printer's own resolution and imageable area come from
-// the service (PPD, or IPP attributes for a queue without one); pages are drawn
-// with Qt into a PDF that is submitted through libcups, so that a document the
-// service refuses is reported.
+// the service (PPD, or IPP attributes for a queue without one); the page is written
+// as a PDF by the program's own PDF page (page/pdfpage) and submitted through libcups,
+// so that a document the service refuses is reported.
 class CupsBackend : public PrintBackend {
 public:
     void SetWhileWaiting(const std::function<void()>& whileWaiting) override {

@@ -1,32 +1,7 @@
 #include "platform/core/page/canvas.h"
 
-void TPen::changed(TPenProperty what) {
-    if (onChange_)
-        onChange_(what);
-}
-
-void TPen::SetWidth(int dots) {
-    width_ = dots;
-    changed(TPenProperty::Width);
-}
-
-void TPen::SetStyle(TPenStyle style) {
-    style_ = style;
-    changed(TPenProperty::Style);
-}
-
-void TPen::SetColor(TColor color) {
-    color_ = color;
-    changed(TPenProperty::Color);
-}
-
-TCanvas::TCanvas() {
-    pen_.SetOnChange([this](TPenProperty what) { PenChanged(what); });
-}
-
 void TCanvas::MoveTo(int X, int Y) {
     penPos_ = {X, Y};
-    DoMoveTo(penPos_);
 }
 
 void TCanvas::LineTo(int X, int Y) {

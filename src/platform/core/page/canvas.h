@@ -6,7 +6,7 @@
 // The public calls keep the position; the drawing itself is the subclass's.
 class TCanvas {
 public:
-    TCanvas();
+    TCanvas() = default;
     virtual ~TCanvas() = default;
     TCanvas(const TCanvas&) = delete;
     TCanvas& operator=(const TCanvas&) = delete;
@@ -28,10 +28,8 @@ public:
     void EndCell() { DoEndCell(); }
 
 protected:
-    virtual void DoMoveTo(TPoint to) { (void)to; }
     virtual void DoLineTo(TPoint from, TPoint to) = 0;
     virtual void DoArc(int X1, int Y1, int X2, int Y2, int X3, int Y3, int X4, int Y4) = 0;
-    virtual void PenChanged(TPenProperty what) { (void)what; }
     virtual void DoBeginCell(TPoint origin) { (void)origin; }
     virtual void DoEndCell() {}
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 
 // Colours as the platform keeps them: 0x00BBGGRR.
 using TColor = std::uint32_t;
@@ -32,29 +31,19 @@ struct TPoint {
     bool operator==(const TPoint& o) const { return X == o.X && Y == o.Y; }
 };
 
-enum class TPenProperty { Width, Style, Color };
-
-// A canvas's pen. Every assignment is reported to its owner, also one that
-// keeps the value, so that a recording canvas sees exactly what was set.
+// A canvas's pen: what the lines and arcs drawn from now on are drawn with.
 class TPen {
 public:
     int Width() const { return width_; }
     TPenStyle Style() const { return style_; }
     TColor Color() const { return color_; }
 
-    void SetWidth(int dots);
-    void SetStyle(TPenStyle style);
-    void SetColor(TColor color);
-
-    void SetOnChange(std::function<void(TPenProperty)> onChange) {
-        onChange_ = std::move(onChange);
-    }
+    void SetWidth(int dots) { width_ = dots; }
+    void SetStyle(TPenStyle style) { style_ = style; }
+    void SetColor(TColor color) { color_ = color; }
 
 private:
-    void changed(TPenProperty what);
-
     int width_ = 1;
     TPenStyle style_ = psSolid;
     TColor color_ = clBlack;
-    std::function<void(TPenProperty)> onChange_;
 };
