@@ -4,6 +4,7 @@
 #include "platform/core/cups/cupsconnection.h"
 #include "platform/core/cups/jobrequest.h"
 #include "platform/core/cups/jobwatch.h"
+#include "platform/core/cups/ownjobs.h"
 #include "platform/core/errors.h"
 #include "platform/core/jobsignals.h"
 
@@ -12,10 +13,8 @@
 #include <cstdio>
 #include <ctime>
 #include <cups/cups.h>
-#include <fcntl.h>
 #include <optional>
 #include <random>
-#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -38,113 +37,12 @@ void reached(CupsHandOver::Step step) {
         stepHook()(step);
 }
 
-// A job that the program made: its queue, its number there, and the identity that the
-// service gave it, which no other job shares (a restarted service may give the number
-// to another client's job).
-struct JobRef {
-    std::string queue;
-    int id = 0;
-    std::string uuid;
-};
-
-// Jobs left behind while the service did not answer, cancelled once it does.
-struct AbandonedJobs {
-    std::mutex lock;
-    std::vector<JobRef> jobs;
-};
-
-AbandonedJobs& abandoned() {
-    static AbandonedJobs list;
-    return list;
-}
-
-void abandon(const JobRef& job) {
-    std::lock_guard<std::mutex> lock(abandoned().lock);
-    abandoned().jobs.push_back(job);
-}
-
-// Where libcups asks for a password when nobody else does.
-bool hasTerminal() {
-    const int tty = open("/dev/tty", O_RDWR | O_CLOEXEC);
-    if (tty < 0)
-        return false;
-    close(tty);
-    return true;
-}
-
-bool answered() {
-    return cupsLastError() <= IPP_STATUS_OK_EVENTS_COMPLETE;
-}
-
 [[noreturn]] void refused(const std::string& why) {
     throw EPrinter("The print service did not take the document: " + why);
 }
 
 [[noreturn]] void aborted() {
     throw EPrinter("Printing aborted");
-}
-
-// The identity of the job under that number as the service answers; empty where the
-// service does not know the number or says nothing of it.
-enum class Ownership { Ours, NotOurs, NoAnswer };
-Ownership ownerOf(http_t* http, const JobRef& job) {
-    ipp_t* request = JobRequest(IPP_OP_GET_JOB_ATTRIBUTES, job.queue, job.id);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
-                 "job-uuid");
-    ipp_t* answer = cupsDoRequest(http, request, "/");
-    if (!answer)
-        return Ownership::NoAnswer;
-    // A job whose identity was never learnt is taken for ours, as the number says.
-    if (job.uuid.empty()) {
-        ippDelete(answer);
-        return Ownership::Ours;
-    }
-    ipp_attribute_t* uuid = ippFindAttribute(answer, "job-uuid", IPP_TAG_URI);
-    const char* text = uuid ? ippGetString(uuid, 0, nullptr) : nullptr;
-    const bool ours = answered() && text && text == job.uuid;
-    ippDelete(answer);
-    return ours ? Ownership::Ours : Ownership::NotOurs;
-}
-
-// The connection's socket, as the kernel knows it: libcups makes a broken connection anew
-// on its own, and a new socket (even one under the same descriptor) is another inode.
-ino_t socketOf(http_t* http) {
-    struct stat st {};
-    return fstat(httpGetFd(http), &st) == 0 ? st.st_ino : 0;
-}
-
-// Cancels job if it is still ours; true once the service has answered, whatever it
-// answered: a job it no longer has, or has given to another, needs nothing more.
-// libcups's last status alone can be an earlier request's.
-bool cancelJob(http_t* http, const JobRef& job) {
-    const Ownership owner = ownerOf(http, job);
-    if (owner != Ownership::Ours)
-        return owner == Ownership::NotOurs;
-    ipp_t* request = JobRequest(IPP_OP_CANCEL_JOB, job.queue, job.id);
-    ipp_t* answer = cupsDoRequest(http, request, "/jobs/");
-    const bool answered = answer != nullptr;
-    ippDelete(answer);
-    return answered;
-}
-
-void cancelAbandoned(CupsConnection& connection) {
-    AbandonedJobs& list = abandoned();
-    std::lock_guard<std::mutex> lock(list.lock);
-    while (!list.jobs.empty() && cancelJob(connection.Http(), list.jobs.back()))
-        list.jobs.pop_back();
-    connection.ThrowIfTimedOut();
-}
-
-// A job's identity, asked of the service on its own.
-std::string uuidOf(const std::string& queue, int job) {
-    ipp_t* request = JobRequest(IPP_OP_GET_JOB_ATTRIBUTES, queue, job);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
-                 "job-uuid");
-    ipp_t* answer = cupsDoRequest(CupsConnection::Current(), request, "/");
-    ipp_attribute_t* found = answer ? ippFindAttribute(answer, "job-uuid", IPP_TAG_URI) : nullptr;
-    const std::string uuid = found && answered() ? ippGetString(found, 0, nullptr) : "";
-    ippDelete(answer);
-    return uuid;
 }
 
 // Create-Job answers with the job's number alone: its identity is asked for at once, on
@@ -175,7 +73,7 @@ CreatedJob createJob(const HandOverOrder& order, const std::string& mark) {
     cupsFreeOptions(count, options);
     ipp_t* response = cupsDoRequest(CupsConnection::Current(), request, "/");
     int job = 0;
-    if (response && answered()) {
+    if (response && RequestSucceeded()) {
         if (ipp_attribute_t* id = ippFindAttribute(response, "job-id", IPP_TAG_INTEGER))
             job = ippGetInteger(id, 0);
     }
@@ -193,13 +91,8 @@ CreatedJob createJob(const HandOverOrder& order, const std::string& mark) {
         }
     }
     if (!listed)
-        created.uuid = uuidOf(order.queue, job);
+        created.uuid = UuidOf(order.queue, job);
     return created;
-}
-
-PasswordPrompt& passwordPrompt() {
-    static PasswordPrompt prompt;
-    return prompt;
 }
 
 } // namespace
@@ -223,10 +116,6 @@ public:
 private:
     CupsHandOver& handOver_;
 };
-
-void SetPasswordPrompt(PasswordPrompt prompt) {
-    passwordPrompt() = std::move(prompt);
-}
 
 void CupsHandOver::SetStepHook(std::function<void(Step)> hook) {
     stepHook() = std::move(hook);
@@ -259,8 +148,7 @@ int CupsHandOver::Run(const std::function<bool()>& keepGoing) {
     }).InterruptingWith([this] {
           abort();
       }).Run(WithCupsSettings([this] {
-        if (passwordPrompt())
-            cupsSetPasswordCB2(onPassword, this);
+        askForPasswordsHere();
         work();
     }));
     return job_;
@@ -277,74 +165,6 @@ void CupsHandOver::abort() {
     questionChanged_.notify_all();
 }
 
-// libcups asks on the hand-over's thread; the user is asked on this one.
-const char* CupsHandOver::onPassword(const char* prompt, http_t*, const char*, const char*,
-                                     void* self) {
-    auto& handOver = *static_cast<CupsHandOver*>(self);
-    std::string user = cupsUser();
-    if (!handOver.askUser(prompt, user))
-        return nullptr;
-    // libcups sends the user name it holds once the password is given.
-    cupsSetUser(user.c_str());
-    return handOver.question_.password.c_str();
-}
-
-// Waits on the hand-over's thread for the calling thread's answer; the password stays in
-// question_. False when declined or aborted.
-bool CupsHandOver::askUser(const std::string& prompt, std::string& user) {
-    Question& question = question_;
-    std::unique_lock<std::mutex> lock(questionLock_);
-    question.asked = true;
-    question.prompt = prompt;
-    question.user = user;
-    questionChanged_.wait(lock, [&] { return !question.asked || aborted_; });
-    if (question.asked || question.declined)
-        return false;
-    user = question.user;
-    return true;
-}
-
-// A printer's password for a job it holds: asked as the service's is, in the window's
-// dialog, or by libcups on the terminal.
-bool CupsHandOver::askPrinterPassword(const std::string& prompt, std::string& user,
-                                      Secret& password) {
-    if (passwordPrompt()) {
-        if (!askUser(prompt, user))
-            return false;
-        password.Assign(question_.password.View());
-        question_.password.Wipe();
-        return true;
-    }
-    if (!hasTerminal())
-        throw EPrinter("The printer " + order_.queue +
-                       " asks for a password, and there is no terminal to ask for it on; the "
-                       "job was cancelled.");
-    const char* typed = cupsGetPassword2(prompt.c_str(), CupsConnection::Current(), "POST", "/");
-    if (!typed)
-        return false;
-    password.Assign(typed);
-    return true;
-}
-
-void CupsHandOver::answerQuestion() {
-    std::string prompt, user;
-    {
-        std::lock_guard<std::mutex> lock(questionLock_);
-        if (!question_.asked)
-            return;
-        prompt = question_.prompt;
-        user = question_.user;
-    }
-    Secret password;
-    const bool given = passwordPrompt()(prompt, user, password);
-    std::lock_guard<std::mutex> lock(questionLock_);
-    question_.asked = false;
-    question_.declined = !given;
-    question_.user = user;
-    question_.password.Assign(password.View());
-    questionChanged_.notify_all();
-}
-
 // Create, send, settle: each step learns what the next one needs.
 void CupsHandOver::work() {
     CupsConnection connection(HandOverLimitSeconds());
@@ -352,7 +172,7 @@ void CupsHandOver::work() {
     Delivery sent;
     {
         const ActiveConnection active(*this, connection);
-        cancelAbandoned(connection);
+        CancelAbandoned(connection);
         job = create(connection);
         sent = send(connection, job);
     }
@@ -390,7 +210,7 @@ int CupsHandOver::create(CupsConnection& connection) {
     const int job = created.id;
     uuid_ = std::move(created.uuid);
     others_ = std::move(created.others);
-    socket_ = socketOf(connection.Http());
+    socket_ = SocketOf(connection.Http());
     if (job != 0) {
         reached(Step::JobCreated);
         return job;
@@ -449,7 +269,7 @@ void CupsHandOver::conclude(int job, const JobStatus& status, const Delivery& se
             cancel(job);
             aborted();
         }
-        abandon({order_.queue, job, uuid_});
+        Abandon({order_.queue, job, uuid_});
         throw EPrinter("The print service did not answer within " +
                        std::to_string(HandOverLimitSeconds()) + " seconds.");
     }
@@ -485,24 +305,12 @@ bool CupsHandOver::release(int job, CupsConnection* connection, std::string& why
 // On the socket that the job was made on, the service has not restarted since; on another
 // one, the job under that number is asked for its identity.
 bool CupsHandOver::stillOurs(http_t* http, int job) {
-    if (socketOf(http) == socket_)
+    if (SocketOf(http) == socket_)
         return true;
-    if (ownerOf(http, {order_.queue, job, uuid_}) != Ownership::Ours)
+    if (OwnerOf(http, {order_.queue, job, uuid_}) != Ownership::Ours)
         return false;
-    socket_ = socketOf(http);
+    socket_ = SocketOf(http);
     return true;
-}
-
-void CupsHandOver::throwIfNoPassword() {
-    const ipp_status_t status = cupsLastError();
-    if (status != IPP_STATUS_ERROR_CUPS_AUTHENTICATION_CANCELED &&
-        status != IPP_STATUS_ERROR_NOT_AUTHENTICATED && status != IPP_STATUS_ERROR_NOT_AUTHORIZED)
-        return;
-    if (question_.declined)
-        throw EPrinter("Printing cancelled: the print service asks for a password.");
-    if (!passwordPrompt() && !hasTerminal())
-        throw EPrinter("The print service asks for a password, and there is no terminal to "
-                       "ask for it on.");
 }
 
 // Sends the document; what became of it, with the first failure's words.
@@ -521,7 +329,7 @@ CupsHandOver::Delivery CupsHandOver::send(CupsConnection& connection, int job) {
         return sent;
     }
     // Made anew on the way: the page is not sent to what the number names there now.
-    if (socketOf(http) != socket_) {
+    if (SocketOf(http) != socket_) {
         httpShutdown(http);
         sent.trouble = "the connection to the print service broke";
         return sent;
@@ -581,7 +389,7 @@ CupsHandOver::JobStatus CupsHandOver::stateOnceAnswered(int job, bool sentWhole)
                 ippDelete(response);
                 return {JobState::NoAnswer, {}};
             }
-            if (response && answered()) {
+            if (response && RequestSucceeded()) {
                 // Another client's job under our number: ours is forgotten.
                 ipp_attribute_t* uuid = ippFindAttribute(response, "job-uuid", IPP_TAG_URI);
                 const char* text = uuid ? ippGetString(uuid, 0, nullptr) : nullptr;
@@ -638,7 +446,7 @@ void CupsHandOver::cancelUnanswered() {
         CupsConnection cleanUp(cancelLimitSeconds);
         for (const ActiveJob& held : MyHeldJobs(cleanUp.Http(), order_.queue))
             if (held.handOver == mark_)
-                cancelJob(cleanUp.Http(), {order_.queue, held.id, held.uuid});
+                CancelIfOurs(cleanUp.Http(), {order_.queue, held.id, held.uuid});
     } catch (const EOSError&) {
         // Not running: nothing can be found now.
     }
@@ -647,12 +455,12 @@ void CupsHandOver::cancelUnanswered() {
 void CupsHandOver::cancel(int job) {
     try {
         CupsConnection cleanUp(cancelLimitSeconds);
-        if (cancelJob(cleanUp.Http(), {order_.queue, job, uuid_}))
+        if (CancelIfOurs(cleanUp.Http(), {order_.queue, job, uuid_}))
             return;
     } catch (const EOSError&) {
         // Not running: it is cancelled when the service is back.
     }
-    abandon({order_.queue, job, uuid_});
+    Abandon({order_.queue, job, uuid_});
 }
 
 int HandOverLimitSeconds() {

@@ -81,6 +81,9 @@ private:
     bool release(int job, CupsConnection* connection, std::string& why);
     bool stillOurs(http_t* http, int job);
     void cancel(int job);
+    // Has libcups ask this hand-over for the service's password where the program asks
+    // for it (SetPasswordPrompt); libcups asks on the terminal otherwise.
+    void askForPasswordsHere();
     void throwIfNoPassword();
     bool askUser(const std::string& prompt, std::string& user);
     bool askPrinterPassword(const std::string& prompt, std::string& user, Secret& password);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/cups/ppdfile.h"
 #include "platform/core/paper.h"
 #include "platform/core/printbackend.h"
 
@@ -40,19 +41,6 @@ private:
 
 // The list's name of a queue's entry.
 std::string EntryName(const cups_dest_s& dest);
-
-// A queue's PPD as the service served it, open in a temporary file without a name:
-// however the program ends, nothing of it stays behind. The reads of one job download
-// it once.
-struct PpdDownload {
-    PpdDownload(std::string name, int descriptor) : queue(std::move(name)), fd(descriptor) {}
-    ~PpdDownload();
-    PpdDownload(const PpdDownload&) = delete;
-    PpdDownload& operator=(const PpdDownload&) = delete;
-
-    const std::string queue;
-    const int fd;
-};
 
 // The queue's resolution and imageable area for the chosen paper and orientation;
 // null when the queue is gone or does not know the paper. The queue's entry is taken

@@ -31,3 +31,7 @@ std::string IppAnswer::Text(const char* name) const {
     const char* text = ippGetString(ippFindAttribute(ipp, name, IPP_TAG_ZERO), 0, nullptr);
     return text ? text : "";
 }
+
+bool RequestSucceeded() {
+    return cupsLastError() <= IPP_STATUS_OK_EVENTS_COMPLETE;
+}

@@ -8,6 +8,9 @@
 ipp_t* JobRequest(ipp_op_t operation, const std::string& queue);
 ipp_t* JobRequest(ipp_op_t operation, const std::string& queue, int job);
 
+// Whether libcups's last request on this thread was answered with success.
+bool RequestSucceeded();
+
 // An answer of the service, freed with it; ipp is nullptr where none came.
 struct IppAnswer {
     ipp_t* ipp;
