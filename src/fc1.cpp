@@ -81,6 +81,35 @@ TUpDown* sizeUpDown(QWidget* parent, const char* name, QRect geometry) {
     return upDown;
 }
 
+// The hidden box of the advertisement's text: centred, without scroll bars.
+QTextEdit* adEdit(QWidget* parent) {
+    auto* edit = place(new QTextEdit(parent), "AdRE", {120, 344, 57, 49});
+    edit->setVisible(false);
+    edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    edit->setLineWrapMode(QTextEdit::WidgetWidth);
+    edit->setAcceptRichText(false);
+    edit->setTabChangesFocus(true);
+    edit->document()->setDefaultTextOption(leftToRight(QTextOption(Qt::AlignHCenter)));
+    QPalette palette = edit->palette();
+    palette.setColor(QPalette::Base, adBackground);
+    edit->setPalette(palette);
+    return edit;
+}
+
+// The program's information, read-only but read by the keys too.
+QTextEdit* infoEdit(QWidget* parent) {
+    auto* edit = place(new QTextEdit(parent), "InfoRichEdit", {168, 0, 417, 305});
+    edit->setReadOnly(true);
+    edit->setFocusPolicy(Qt::StrongFocus);
+    // A caret, so that the focus shows, and the text read by the arrow keys.
+    edit->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
+    edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    edit->document()->setDefaultTextOption(leftToRight(edit->document()->defaultTextOption()));
+    edit->setPlainText(fc1_texts::InfoLines().join('\n'));
+    return edit;
+}
+
 QString qtext(const std::string& text) {
     return QString::fromStdString(text);
 }
@@ -141,17 +170,7 @@ void TForm1::createControls() {
     TagsAcrossEdit = readOnlyEdit(this, "TagsAcrossEdit", {16, 240, 129, 21}, "TagsAcrossEdit");
     TagsDownEdit = readOnlyEdit(this, "TagsDownEdit", {16, 264, 129, 21}, "TagsDownEdit");
 
-    AdRE = place(new QTextEdit(this), "AdRE", {120, 344, 57, 49});
-    AdRE->setVisible(false);
-    AdRE->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    AdRE->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    AdRE->setLineWrapMode(QTextEdit::WidgetWidth);
-    AdRE->setAcceptRichText(false);
-    AdRE->setTabChangesFocus(true);
-    AdRE->document()->setDefaultTextOption(leftToRight(QTextOption(Qt::AlignHCenter)));
-    QPalette adPalette = AdRE->palette();
-    adPalette.setColor(QPalette::Base, adBackground);
-    AdRE->setPalette(adPalette);
+    AdRE = adEdit(this);
 
     ContinueButton = place(new TButton("Continue", this), "ContinueButton", {16, 368, 137, 25});
     ContinueButton->setVisible(false);
@@ -160,15 +179,7 @@ void TForm1::createControls() {
     TypeRadioGroup->SetItems({"Oval/Circle"}, 3);
     TypeRadioGroup->SetItemIndex(0);
     TypeRadioGroup->setVisible(false);
-    InfoRichEdit = place(new QTextEdit(this), "InfoRichEdit", {168, 0, 417, 305});
-    InfoRichEdit->setReadOnly(true);
-    InfoRichEdit->setFocusPolicy(Qt::StrongFocus);
-    // A caret, so that the focus shows, and the text read by the arrow keys.
-    InfoRichEdit->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
-    InfoRichEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    InfoRichEdit->document()->setDefaultTextOption(
-        leftToRight(InfoRichEdit->document()->defaultTextOption()));
-    InfoRichEdit->setPlainText(fc1_texts::InfoLines().join('\n'));
+    InfoRichEdit = infoEdit(this);
     HoleCB1 = place(new QCheckBox("Print Tabs", this), "HoleCB1", {168, 312, 113, 17});
     HoleCB1->setChecked(true);
     SelectPrintColorButton = place(new TButton("3. Select Print Color     ", this),

@@ -131,19 +131,9 @@ void refuseChangedName(int argc, char** argv, const QString& option, const QStri
     }
 }
 
-// Adds the command's options to parser, and gives them, help and version too.
-QList<QCommandLineOption> addOptions(QCommandLineParser& parser) {
-    parser.setApplicationDescription(
-        "Prints a sheet of fortune-cookie templates, as Lanternfold's window does, or "
-        "writes it to a PDF, SVG or PNG file.");
-    // Help and version of the command's own: Qt's would add its developer options to
-    // --help-all, and speak in another voice.
-    QCommandLineOption helpAll("help-all");
-    helpAll.setFlags(QCommandLineOption::HiddenFromHelp);
-    QList<QCommandLineOption> options{
-        {{"h", "help"}, "Show this help and end."},
-        helpAll,
-        {{"v", "version"}, "Show the version and end."},
+// The sheet's own options: the cookie and the pen.
+QList<QCommandLineOption> sheetOptions() {
+    return {
         {{"w", "width"},
          "The cookie's width, .5 to 8 inches in sixteenths (default 3), with a point or "
          "the locale's decimal separator.",
@@ -155,6 +145,12 @@ QList<QCommandLineOption> addOptions(QCommandLineParser& parser) {
         {{"color", "colour"},
          "The pen colour: a colour name or #RRGGBB (default black).",
          "colour"},
+    };
+}
+
+// Where the sheet goes, and what the command says.
+QList<QCommandLineOption> printingOptions() {
+    return {
         {{"d", "P", "printer"}, "The printer (default: the print service's default).", "name"},
         {{"n", "copies"}, "How many copies to print (default 1).", "n"},
         {{"t", "title"},
@@ -170,6 +166,12 @@ QList<QCommandLineOption> addOptions(QCommandLineParser& parser) {
         {"dry-run", "Print nothing: say what the sheet would be, as name=value lines for "
                     "scripts (printer, area, dpi, across, down, width-dots, length-dots)."},
         {{"q", "quiet"}, "Say nothing where all went well; failures are still said."},
+    };
+}
+
+// The file instead of the printer, and the paper and orientation of either.
+QList<QCommandLineOption> fileAndPaperOptions() {
+    return {
         {{"o", "output"},
          "Write the sheet to a .pdf, .svg or .png file instead of printing.",
          "file"},
@@ -193,6 +195,23 @@ QList<QCommandLineOption> addOptions(QCommandLineParser& parser) {
          "(A3 at 1200 dpi, 8 s).",
          "n"},
     };
+}
+
+// Adds the command's options to parser, and gives them, help and version too.
+QList<QCommandLineOption> addOptions(QCommandLineParser& parser) {
+    parser.setApplicationDescription(
+        "Prints a sheet of fortune-cookie templates, as Lanternfold's window does, or "
+        "writes it to a PDF, SVG or PNG file.");
+    // Help and version of the command's own: Qt's would add its developer options to
+    // --help-all, and speak in another voice.
+    QCommandLineOption helpAll("help-all");
+    helpAll.setFlags(QCommandLineOption::HiddenFromHelp);
+    QList<QCommandLineOption> options{
+        {{"h", "help"}, "Show this help and end."},
+        helpAll,
+        {{"v", "version"}, "Show the version and end."},
+    };
+    options << sheetOptions() << printingOptions() << fileAndPaperOptions();
     parser.addOptions(options);
     return options;
 }

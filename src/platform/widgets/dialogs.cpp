@@ -216,6 +216,47 @@ QString printerSetupTitle() {
 }
 
 // Qt's print dialog on the current printer and its settings, confirming with "OK".
+// Qt's print dialog as a setup dialog: its title, no choice of pages, and OK.
+void setUpDialog(QPrintDialog& dialog) {
+    dialog.setWindowTitle(printerSetupTitle());
+    for (const auto option :
+         {QAbstractPrintDialog::PrintSelection, QAbstractPrintDialog::PrintPageRange,
+          QAbstractPrintDialog::PrintCurrentPage, QAbstractPrintDialog::PrintCollateCopies})
+        dialog.setOption(option, false);
+    // Qt's print dialog says "Print" on its OK button; a setup dialog says OK, in the
+    // words of the user's language that every standard OK button has.
+    const QString okText =
+        QDialogButtonBox(QDialogButtonBox::Ok).button(QDialogButtonBox::Ok)->text();
+    for (QDialogButtonBox* box : dialog.findChildren<QDialogButtonBox*>())
+        if (QPushButton* ok = box->button(QDialogButtonBox::Ok))
+            ok->setText(okText);
+}
+
+// The printer and settings chosen in the dialog, where the service still lists that printer;
+// before: the printer and settings it opened on.
+void takeChoice(TPrinter& current, const QPrinter& qprinter, const DialogWatch& watch,
+                const std::string& before, const PrinterSettings& settings) {
+    current.Refresh();
+    const std::string chosenName = qprinter.printerName().toStdString();
+    const std::vector<std::string>& now = current.Printers();
+    const auto chosen = std::find(now.begin(), now.end(), chosenName);
+    if (chosen == now.end())
+        return;
+    PrinterSettings next;
+    // Without its properties the dialog leaves the paper and the orientation alone:
+    // the current ones stay, and another printer starts on its own defaults.
+    if (watch.PropertiesShown()) {
+        next.paperKey = qprinter.pageLayout().pageSize().key().toStdString();
+        next.orientation = orientationOf(qprinter);
+    } else if (chosenName == before) {
+        next.paperKey = settings.paperKey;
+        next.orientation = settings.orientation;
+    }
+    next.copies = qprinter.copyCount();
+    current.SetPrinterIndex(int(chosen - now.begin()));
+    current.SetSettings(next);
+}
+
 bool runPrintDialog(QWidget* owner) {
     TPrinter& current = Printer();
     std::string printer;
@@ -230,45 +271,14 @@ bool runPrintDialog(QWidget* owner) {
     prepare(qprinter, printer, settings,
             printer.empty() ? poPortrait : currentOrientation(current));
     QPrintDialog dialog(&qprinter, owner);
-    dialog.setWindowTitle(printerSetupTitle());
-    for (const auto option :
-         {QAbstractPrintDialog::PrintSelection, QAbstractPrintDialog::PrintPageRange,
-          QAbstractPrintDialog::PrintCurrentPage, QAbstractPrintDialog::PrintCollateCopies})
-        dialog.setOption(option, false);
-    // Qt's print dialog says "Print" on its OK button; a setup dialog says OK, in the
-    // words of the user's language that every standard OK button has.
-    const QString okText =
-        QDialogButtonBox(QDialogButtonBox::Ok).button(QDialogButtonBox::Ok)->text();
-    for (QDialogButtonBox* box : dialog.findChildren<QDialogButtonBox*>())
-        if (QPushButton* ok = box->button(QDialogButtonBox::Ok))
-            ok->setText(okText);
+    setUpDialog(dialog);
     const DialogWatch watch(settings.paperKey, pdfFileOf(printer));
     if (dialog.exec() != QDialog::Accepted)
         return false;
-
-    if (qprinter.outputFormat() == QPrinter::PdfFormat && !qprinter.outputFileName().isEmpty()) {
+    if (qprinter.outputFormat() == QPrinter::PdfFormat && !qprinter.outputFileName().isEmpty())
         usePdf(current, qprinter);
-        return true;
-    }
-    current.Refresh();
-    const std::string chosenName = qprinter.printerName().toStdString();
-    const std::vector<std::string>& now = current.Printers();
-    const auto chosen = std::find(now.begin(), now.end(), chosenName);
-    if (chosen == now.end())
-        return true;
-    PrinterSettings next;
-    // Without its properties the dialog leaves the paper and the orientation alone:
-    // the current ones stay, and another printer starts on its own defaults.
-    if (watch.PropertiesShown()) {
-        next.paperKey = qprinter.pageLayout().pageSize().key().toStdString();
-        next.orientation = orientationOf(qprinter);
-    } else if (chosenName == printer) {
-        next.paperKey = settings.paperKey;
-        next.orientation = settings.orientation;
-    }
-    next.copies = qprinter.copyCount();
-    current.SetPrinterIndex(int(chosen - now.begin()));
-    current.SetSettings(next);
+    else
+        takeChoice(current, qprinter, watch, printer, settings);
     return true;
 }
 

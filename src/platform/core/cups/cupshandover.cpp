@@ -335,26 +335,8 @@ CupsHandOver::Delivery CupsHandOver::send(CupsConnection& connection, int job) {
         return sent;
     }
     reached(Step::DocumentStarted);
-    const QByteArray& pdf = order_.pdf;
-    for (qsizetype offset = 0; offset < pdf.size(); offset += chunkBytes) {
-        if (aborted_)
-            return sent;
-        const qsizetype n = std::min(chunkBytes, pdf.size() - offset);
-        if (cupsWriteRequestData(http, pdf.constData() + offset, size_t(n)) !=
-            HTTP_STATUS_CONTINUE) {
-            // The service's answer, where it gave one, says why better than the write.
-            sent.trouble = LastErrorText(http);
-            if (cupsFinishDocument(http, queue) > IPP_STATUS_OK_EVENTS_COMPLETE &&
-                cupsLastError() < IPP_STATUS_ERROR_INTERNAL)
-                sent.trouble = LastErrorText(http);
-            return sent;
-        }
-    }
-    // libcups buffers what it is given: the document is sent once the buffer is.
-    if (httpFlushWrite(http) < 0) {
-        sent.trouble = "the connection broke while the document was sent";
+    if (!writePdf(http, sent))
         return sent;
-    }
     sent.whole = true;
     reached(Step::DataSent);
     // An answer read from the service, not a status libcups kept from an earlier request
@@ -366,6 +348,32 @@ CupsHandOver::Delivery CupsHandOver::send(CupsConnection& connection, int job) {
         sent.trouble = LastErrorText(http);
     ippDelete(answer);
     return sent;
+}
+
+// The document's bytes once it is started, in chunks between which an abort stops it;
+// false where not all of them went, with the trouble in sent.
+bool CupsHandOver::writePdf(http_t* http, Delivery& sent) {
+    const QByteArray& pdf = order_.pdf;
+    for (qsizetype offset = 0; offset < pdf.size(); offset += chunkBytes) {
+        if (aborted_)
+            return false;
+        const qsizetype n = std::min(chunkBytes, pdf.size() - offset);
+        if (cupsWriteRequestData(http, pdf.constData() + offset, size_t(n)) !=
+            HTTP_STATUS_CONTINUE) {
+            // The service's answer, where it gave one, says why better than the write.
+            sent.trouble = LastErrorText(http);
+            if (cupsFinishDocument(http, order_.queue.c_str()) > IPP_STATUS_OK_EVENTS_COMPLETE &&
+                cupsLastError() < IPP_STATUS_ERROR_INTERNAL)
+                sent.trouble = LastErrorText(http);
+            return false;
+        }
+    }
+    // libcups buffers what it is given: the document is sent once the buffer is.
+    if (httpFlushWrite(http) < 0) {
+        sent.trouble = "the connection broke while the document was sent";
+        return false;
+    }
+    return true;
 }
 
 // The job's state as the service tells it on a connection of its own, asked again

@@ -74,6 +74,7 @@ private:
     void cancelLeftJobs(CupsConnection& connection);
     void cancelUnanswered();
     Delivery send(CupsConnection& connection, int job);
+    bool writePdf(http_t* http, Delivery& sent);
     JobStatus settle(int job, CupsConnection& connection, const Delivery& sent);
     void conclude(int job, const JobStatus& status, const Delivery& sent);
     JobStatus stateOnceAnswered(int job, bool sentWhole);

@@ -35,6 +35,55 @@ bool sameName(const std::string& a, const std::string& b) {
     return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) == 0;
 }
 
+// The standard page sizes of printer descriptions.
+const char* const standardPapers[] = {"A0",
+                                      "A1",
+                                      "A2",
+                                      "A3",
+                                      "A4",
+                                      "A5",
+                                      "A6",
+                                      "A7",
+                                      "A8",
+                                      "A9",
+                                      "A10",
+                                      "B0",
+                                      "B1",
+                                      "B2",
+                                      "B3",
+                                      "B4",
+                                      "B5",
+                                      "B6",
+                                      "ISOB0",
+                                      "ISOB1",
+                                      "ISOB2",
+                                      "ISOB3",
+                                      "ISOB4",
+                                      "ISOB5",
+                                      "ISOB6",
+                                      "C3",
+                                      "C4",
+                                      "C5",
+                                      "C6",
+                                      "Letter",
+                                      "Legal",
+                                      "Executive",
+                                      "Statement",
+                                      "Tabloid",
+                                      "Ledger",
+                                      "Folio",
+                                      "Quarto",
+                                      "10x14",
+                                      "11x17",
+                                      "EnvC4",
+                                      "EnvC5",
+                                      "EnvC6",
+                                      "EnvDL",
+                                      "Env10",
+                                      "EnvMonarch",
+                                      "Postcard",
+                                      "DoublePostcard"};
+
 } // namespace
 
 std::string PrintersPaper(const std::vector<std::string>& papers, const std::string& wanted) {
@@ -87,56 +136,8 @@ Paper SystemPaper() {
 }
 
 std::vector<std::string> StandardPapers() {
-    // The standard page sizes of printer descriptions.
-    static const char* const names[] = {"A0",
-                                        "A1",
-                                        "A2",
-                                        "A3",
-                                        "A4",
-                                        "A5",
-                                        "A6",
-                                        "A7",
-                                        "A8",
-                                        "A9",
-                                        "A10",
-                                        "B0",
-                                        "B1",
-                                        "B2",
-                                        "B3",
-                                        "B4",
-                                        "B5",
-                                        "B6",
-                                        "ISOB0",
-                                        "ISOB1",
-                                        "ISOB2",
-                                        "ISOB3",
-                                        "ISOB4",
-                                        "ISOB5",
-                                        "ISOB6",
-                                        "C3",
-                                        "C4",
-                                        "C5",
-                                        "C6",
-                                        "Letter",
-                                        "Legal",
-                                        "Executive",
-                                        "Statement",
-                                        "Tabloid",
-                                        "Ledger",
-                                        "Folio",
-                                        "Quarto",
-                                        "10x14",
-                                        "11x17",
-                                        "EnvC4",
-                                        "EnvC5",
-                                        "EnvC6",
-                                        "EnvDL",
-                                        "Env10",
-                                        "EnvMonarch",
-                                        "Postcard",
-                                        "DoublePostcard"};
     std::vector<std::string> papers;
-    for (const char* name : names)
+    for (const char* name : standardPapers)
         if (const std::optional<Paper> paper = PaperNamed(name);
             paper && std::find(papers.begin(), papers.end(), paper->key) == papers.end())
             papers.push_back(paper->key);

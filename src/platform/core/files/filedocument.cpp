@@ -98,16 +98,51 @@ bool nameUnnamed(int fd, int folder, std::string& name) {
     return false;
 }
 
+// Standard output by its descriptor, not stdio's stream: stdio's buffer keeps a failed
+// write's error from the flush.
+std::unique_ptr<QIODevice> standardOutputDevice(const std::string& path) {
+    auto out = std::make_unique<QFile>();
+    if (!out->open(STDOUT_FILENO, QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
+        throw EFCreateError(path);
+    return out;
+}
+
+// What is there already and may not be replaced by a file: a folder, or another user's
+// entry in a folder that others may write to.
+void refuseToReplace(const FolderEntry& entry, const std::string& path) {
+    if (S_ISDIR(entry.Status().st_mode)) {
+        errno = EISDIR;
+        throw EFCreateError(path);
+    }
+    if (entry.OthersInSharedFolder()) {
+        errno = EACCES; // as the kernel refuses to open it
+        throw EFCreateError(path);
+    }
+}
+
+// A device, a FIFO or a socket is written as it is, as cp writes it: replacing it with a
+// regular file would remove the node. A FIFO without a reader fails at once.
+int openNode(const FolderEntry& entry, const std::string& path) {
+    const struct stat& old = entry.Status();
+    const int fd = openat(entry.Folder(), entry.Name().c_str(),
+                          O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    struct stat opened {};
+    if (fd < 0 || fstat(fd, &opened) != 0 || opened.st_ino != old.st_ino ||
+        opened.st_dev != old.st_dev) {
+        const int reason = fd < 0 ? errno : EAGAIN;
+        if (fd >= 0)
+            ::close(fd);
+        errno = reason;
+        throw EFCreateError(path);
+    }
+    return fd;
+}
+
 } // namespace
 
 FileDocument::FileDocument(const std::string& path) : path_(path) {
     if (path == standardOutput) {
-        // Its descriptor, not stdio's stream: stdio's buffer keeps a failed write's error
-        // from the flush.
-        auto out = std::make_unique<QFile>();
-        if (!out->open(STDOUT_FILENO, QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
-            throw EFCreateError(path);
-        file_ = std::move(out);
+        file_ = standardOutputDevice(path);
         return;
     }
     auto entry = std::make_unique<FolderEntry>(FolderEntry::Resolve(path));
@@ -117,31 +152,11 @@ FileDocument::FileDocument(const std::string& path) : path_(path) {
     }
     const struct stat& old = entry->Status();
     if (entry->Exists()) {
-        if (S_ISDIR(old.st_mode)) {
-            errno = EISDIR;
-            throw EFCreateError(path);
+        refuseToReplace(*entry, path);
+        if (!S_ISREG(old.st_mode)) {
+            file_ = std::make_unique<DescriptorDevice>(openNode(*entry, path));
+            return;
         }
-        if (entry->OthersInSharedFolder()) {
-            errno = EACCES; // as the kernel refuses to open it
-            throw EFCreateError(path);
-        }
-    }
-    // A device, a FIFO or a socket is written as it is, as cp writes it: replacing it
-    // with a regular file would remove the node. A FIFO without a reader fails at once.
-    if (entry->Exists() && !S_ISREG(old.st_mode)) {
-        const int fd = openat(entry->Folder(), entry->Name().c_str(),
-                              O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-        struct stat opened {};
-        if (fd < 0 || fstat(fd, &opened) != 0 || opened.st_ino != old.st_ino ||
-            opened.st_dev != old.st_dev) {
-            const int reason = fd < 0 ? errno : EAGAIN;
-            if (fd >= 0)
-                ::close(fd);
-            errno = reason;
-            throw EFCreateError(path);
-        }
-        file_ = std::make_unique<DescriptorDevice>(fd);
-        return;
     }
     int fd = newFileIn(entry->Folder(), temporary_);
     if (fd < 0 && entry->Exists() && (errno == EACCES || errno == EROFS)) {

@@ -148,6 +148,34 @@ struct Curves {
 
 // The curves of the sweep counter-clockwise from start, for a sweep of more than none
 // and at most a full turn.
+// The quarters that an arc crosses (segment 0 the first counter-clockwise from three
+// o'clock), and where on the first and the last it starts and ends, as curve parameters.
+struct Span {
+    int startSegment;
+    int endSegment;
+    double startT;
+    double endT;
+};
+
+Span spanOf(double start, double sweep) {
+    Span span{int(std::floor(start / quarterDegrees)),
+              int(std::floor((start + sweep) / quarterDegrees)), 0, 0};
+    span.startT = (start - span.startSegment * quarterDegrees) / quarterDegrees;
+    span.endT = (start + sweep - span.endSegment * quarterDegrees) / quarterDegrees;
+    // No curve of nothing at either end.
+    if (nearlyZero(span.startT - 1.0)) {
+        span.startT = 0;
+        ++span.startSegment;
+    }
+    if (nearlyZero(span.endT)) {
+        span.endT = 1;
+        --span.endSegment;
+    }
+    span.startT = curveParameterAt(span.startT * quarterDegrees);
+    span.endT = curveParameterAt(span.endT * quarterDegrees);
+    return span;
+}
+
 Curves curvesFor(const Box& box, double start, double sweep) {
     const std::array<PathPoint, 13> points = quarterPoints(box);
     Curves out;
@@ -157,46 +185,32 @@ Curves curvesFor(const Box& box, double start, double sweep) {
         out.begin = points[12];
         return out;
     }
-    int startSegment = int(std::floor(start / quarterDegrees));
-    int endSegment = int(std::floor((start + sweep) / quarterDegrees));
-    double startT = (start - startSegment * quarterDegrees) / quarterDegrees;
-    double endT = (start + sweep - endSegment * quarterDegrees) / quarterDegrees;
-    // No curve of nothing at either end.
-    if (nearlyZero(startT - 1.0)) {
-        startT = 0;
-        ++startSegment;
-    }
-    if (nearlyZero(endT)) {
-        endT = 1;
-        --endSegment;
-    }
-    startT = curveParameterAt(startT * quarterDegrees);
-    endT = curveParameterAt(endT * quarterDegrees);
-    const bool splitAtStart = !nearlyZero(startT);
-    const bool splitAtEnd = !nearlyZero(endT - 1.0);
-    const int end = endSegment + 1;
+    const Span span = spanOf(start, sweep);
+    const bool splitAtStart = !nearlyZero(span.startT);
+    const bool splitAtEnd = !nearlyZero(span.endT - 1.0);
+    const int end = span.endSegment + 1;
     // Quarter 0 runs from three o'clock clockwise; segment 0 counter-clockwise.
     const auto quarterStart = [](int segment) {
         const int quarter = 3 - ((segment % 4) + 4) % 4;
         return 3 * std::size_t(quarter);
     };
-    if (startSegment == end) {
-        out.begin = points[quarterStart(startSegment) + 3];
+    if (span.startSegment == end) {
+        out.begin = points[quarterStart(span.startSegment) + 3];
         return out;
     }
     out.begin = ellipsePoint(box, start);
-    if (startSegment == endSegment && relativelyEqual(startT, endT))
+    if (span.startSegment == span.endSegment && relativelyEqual(span.startT, span.endT))
         return out;
-    for (int i = startSegment; i != end; ++i) {
+    for (int i = span.startSegment; i != end; ++i) {
         const std::size_t j = quarterStart(i);
         Bezier b{points[j + 3], points[j + 2], points[j + 1], points[j]};
-        if (i == startSegment) {
-            if (i == endSegment && splitAtEnd)
-                b = b.between(startT, endT);
+        if (i == span.startSegment) {
+            if (i == span.endSegment && splitAtEnd)
+                b = b.between(span.startT, span.endT);
             else if (splitAtStart)
-                b = b.between(startT, 1);
-        } else if (i == endSegment && splitAtEnd) {
-            b = b.between(0, endT);
+                b = b.between(span.startT, 1);
+        } else if (i == span.endSegment && splitAtEnd) {
+            b = b.between(0, span.endT);
         }
         out.curves.push_back({b.p2, b.p3, b.p4});
     }

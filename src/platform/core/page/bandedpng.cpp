@@ -32,6 +32,39 @@ void onError(png_structp png, png_const_charp) {
 
 void onWarning(png_structp, png_const_charp) {}
 
+// The picture's header: its size, grey or in colour, its resolution, and how its rows are
+// compressed.
+void writeHeader(png_structp png, png_infop info, QSize pixels, bool inGrey, int dpiX, int dpiY) {
+    png_set_IHDR(png, info, png_uint_32(pixels.width()), png_uint_32(pixels.height()), 8,
+                 inGrey ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    // Thin strokes on white: filters that predict from the row above or the pixel before
+    // win nothing that costs their trial, and zlib's lower levels keep most of the gain.
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, pngFilter);
+    png_set_compression_level(png, zlibLevel);
+    constexpr double inchesPerMetre = 1 / 0.0254;
+    png_set_pHYs(png, info, png_uint_32(std::lround(dpiX * inchesPerMetre)),
+                 png_uint_32(std::lround(dpiY * inchesPerMetre)), PNG_RESOLUTION_METER);
+    png_write_info(png, info);
+}
+
+// The band's first rows, each through row: grey from the red channel, or in colour.
+void writeRows(png_structp png, const QImage& band, int rows, bool inGrey, png_byte* row) {
+    const std::size_t channels = inGrey ? 1 : 3;
+    for (int y = 0; y < rows; ++y) {
+        const auto* pixel = reinterpret_cast<const QRgb*>(band.constScanLine(y));
+        for (int x = 0; x < band.width(); ++x) {
+            png_byte* out = &row[std::size_t(x) * channels];
+            out[0] = png_byte(qRed(pixel[x]));
+            if (!inGrey) {
+                out[1] = png_byte(qGreen(pixel[x]));
+                out[2] = png_byte(qBlue(pixel[x]));
+            }
+        }
+        png_write_row(png, row);
+    }
+}
+
 } // namespace
 
 BandedPng::BandedPng(QSize pixels, int dpiX, int dpiY, long long bandBytes)
@@ -69,6 +102,20 @@ int BandedPng::BandRows() const {
     return int(std::clamp<long long>(bandBytes_ / rowBytes, 1, std::max(1, pixels_.height())));
 }
 
+void BandedPng::drawBand(QImage& band, int top) const {
+    band.fill(Qt::white);
+    PainterTarget target(band, dpiX_, dpiY_, QTransform::fromTranslate(0, -top));
+    for (const Kept& kept : strokes_) {
+        if (kept.bottom < top || kept.top >= top + band.height())
+            continue;
+        const Stroke& s = kept.stroke;
+        if (s.kind == Stroke::arc)
+            target.Arc(s.points, s.pen);
+        else
+            target.Line({s.points.X1, s.points.Y1}, {s.points.X2, s.points.Y2}, s.pen);
+    }
+}
+
 bool BandedPng::WriteTo(QIODevice& device, const BandProgress& progress) const {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, onError, onWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -85,48 +132,14 @@ bool BandedPng::WriteTo(QIODevice& device, const BandProgress& progress) const {
     }
     // After setjmp: what a longjmp would find changed is never read again.
     const bool inGrey = grey();
-    const std::size_t channels = inGrey ? 1 : 3;
     png_set_write_fn(png, &device, writeData, flushData);
-    png_set_IHDR(png, info, png_uint_32(pixels_.width()), png_uint_32(pixels_.height()), 8,
-                 inGrey ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    // Thin strokes on white: filters that predict from the row above or the pixel before
-    // win nothing that costs their trial, and zlib's lower levels keep most of the gain.
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, pngFilter);
-    png_set_compression_level(png, zlibLevel);
-    constexpr double inchesPerMetre = 1 / 0.0254;
-    png_set_pHYs(png, info, png_uint_32(std::lround(dpiX_ * inchesPerMetre)),
-                 png_uint_32(std::lround(dpiY_ * inchesPerMetre)), PNG_RESOLUTION_METER);
-    png_write_info(png, info);
+    writeHeader(png, info, pixels_, inGrey, dpiX_, dpiY_);
+    const int bands = (pixels_.height() + rows - 1) / rows;
     for (int top = 0; top < pixels_.height(); top += rows) {
-        band.fill(Qt::white);
-        {
-            PainterTarget target(band, dpiX_, dpiY_, QTransform::fromTranslate(0, -top));
-            for (const Kept& kept : strokes_) {
-                if (kept.bottom < top || kept.top >= top + rows)
-                    continue;
-                const Stroke& s = kept.stroke;
-                if (s.kind == Stroke::arc)
-                    target.Arc(s.points, s.pen);
-                else
-                    target.Line({s.points.X1, s.points.Y1}, {s.points.X2, s.points.Y2}, s.pen);
-            }
-        }
-        const int last = std::min(rows, pixels_.height() - top);
-        for (int y = 0; y < last; ++y) {
-            const auto* pixel = reinterpret_cast<const QRgb*>(band.constScanLine(y));
-            for (int x = 0; x < pixels_.width(); ++x) {
-                png_byte* out = &row[std::size_t(x) * channels];
-                out[0] = png_byte(qRed(pixel[x]));
-                if (!inGrey) {
-                    out[1] = png_byte(qGreen(pixel[x]));
-                    out[2] = png_byte(qBlue(pixel[x]));
-                }
-            }
-            png_write_row(png, row.data());
-        }
+        drawBand(band, top);
+        writeRows(png, band, std::min(rows, pixels_.height() - top), inGrey, row.data());
         if (progress)
-            progress(top / rows + 1, (pixels_.height() + rows - 1) / rows);
+            progress(top / rows + 1, bands);
     }
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);

@@ -10,6 +10,8 @@
 // Told after each band is written: how many are, of how many.
 using BandProgress = std::function<void(int written, int bands)>;
 
+class QImage;
+
 // A PNG page of any size in bounded memory: the strokes are kept, and at Finish the
 // page is drawn band by band, each band's rows written out before the next is drawn.
 class BandedPng : public StrokeTarget {
@@ -32,6 +34,8 @@ private:
         int top, bottom; // the rows it can touch
     };
     void keep(const Stroke& stroke);
+    // The strokes that reach band's rows, from row top of the picture down.
+    void drawBand(QImage& band, int top) const;
     bool grey() const;
 
     QSize pixels_;
