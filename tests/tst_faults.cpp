@@ -1,3 +1,4 @@
+#include "cupstestcase.h"
 #include "failure.h"
 #include "homefolder.h"
 #include "platform/core/cups/cupsconnection.h"
@@ -165,11 +166,10 @@ enum class Log { Earlier, New, None };
 // Faults of the print service and of the disk, each made for real before a Print:
 // the message, what became of the log, the pages at the service, and the next Print
 // once the fault is cleared.
-class TestFaults : public QObject {
+class TestFaults : public CupsTestCase {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
     void fault_data();
@@ -180,11 +180,6 @@ private:
     std::unique_ptr<TestHome> home_;
     const Fault* uncleared_ = nullptr; // a fault whose row failed before clearing it
 };
-
-void TestFaults::initTestCase() {
-    REQUIRE_PRINT_SERVICE();
-    CreateTagKinds();
-}
 
 void TestFaults::init() {
     seams_ = std::make_unique<PrintSeams>();

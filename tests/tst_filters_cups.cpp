@@ -1,3 +1,4 @@
+#include "cupstestcase.h"
 #include "devicepage.h"
 #include "geometry.h"
 #include "homefolder.h"
@@ -61,14 +62,10 @@ QByteArray description(const QString& source, const QString& paper, const QStrin
 // or Ghostscript) to what a network printer gets, the PostScript rendered at the
 // printer's resolution: ink only on the printable area but for half a pen, the sheet
 // from the printable corner, every cookie its true size.
-class TestFiltersCups : public QObject {
+class TestFiltersCups : public CupsTestCase {
     Q_OBJECT
 
 private slots:
-    void initTestCase() {
-        REQUIRE_PRINT_SERVICE();
-        CreateTagKinds();
-    }
     void init() { seams_ = std::make_unique<PrintSeams>(); }
     void cleanup() {
         seams_.reset();

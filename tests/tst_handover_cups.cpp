@@ -1,4 +1,5 @@
 #include "cupsjobfixture.h"
+#include "cupstestcase.h"
 #include "delayproxy.h"
 #include "failure.h"
 #include "homefolder.h"
@@ -92,14 +93,10 @@ struct SheetRun {
 
 // The hand-over of a page to the real scheduler when answers are lost, when the service
 // is slow, when signals arrive, and when several jobs share a home folder.
-class TestHandOverCups : public QObject {
+class TestHandOverCups : public CupsTestCase {
     Q_OBJECT
 
 private slots:
-    void initTestCase() {
-        REQUIRE_PRINT_SERVICE();
-        CreateTagKinds();
-    }
     void init();
     void cleanup();
     void lostAnswer_data();

@@ -1,4 +1,5 @@
 #include "cupsjobfixture.h"
+#include "cupstestcase.h"
 #include "failure.h"
 #include "homefolder.h"
 #include "platform/core/cups/cupshandover.h"
@@ -115,14 +116,10 @@ ipp_jstate_t stateOf(int id) {
 } // namespace
 
 // Whole print jobs through the private scheduler and its PDF printer.
-class TestPrintJobCups : public QObject {
+class TestPrintJobCups : public CupsTestCase {
     Q_OBJECT
 
 private slots:
-    void initTestCase() {
-        REQUIRE_PRINT_SERVICE();
-        CreateTagKinds();
-    }
     void init();
     void cleanup();
     void oneJobOnePage();

@@ -1,3 +1,4 @@
+#include "cupstestcase.h"
 #include "homefolder.h"
 #include "platform/core/printer.h"
 #include "printerdescriptions.h"
@@ -57,14 +58,10 @@ double runNearest(const QImage& image, bool alongX, int at, double target) {
 // The printable area, the page and the ink, on printer descriptions of several makers
 // as Debian ships them, each printed through the private scheduler to a stopped queue
 // whose spool keeps the document as it was handed over.
-class TestVendorCups : public QObject {
+class TestVendorCups : public CupsTestCase {
     Q_OBJECT
 
 private slots:
-    void initTestCase() {
-        REQUIRE_PRINT_SERVICE();
-        CreateTagKinds();
-    }
     void init() { seams_ = std::make_unique<PrintSeams>(); }
     void cleanup() {
         seams_.reset();
