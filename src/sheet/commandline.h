@@ -10,7 +10,7 @@
 // option. Throws UsageError as getopt_long words it: naming the candidates where an
 // abbreviation fits several options, and for an option that there is not.
 QStringList WithAbbreviationsExpanded(const QStringList& arguments,
-                                      const QList<QCommandLineOption>& options);
+                                      const QList<QCommandLineOption>& given);
 
 // The help text with the program's name, not the path it was started by, in its Usage
 // line, and without Qt's own options.

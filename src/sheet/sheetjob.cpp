@@ -130,11 +130,11 @@ std::string queuePaper(TPrinter& printer, const std::string& wanted) {
     const QRegularExpressionMatch custom = measured.match(QString::fromStdString(wanted));
     if (custom.hasMatch() && std::find(papers.begin(), papers.end(),
                                        std::string(PrintBackend::customSizes)) != papers.end()) {
-        const std::string key = "Custom." + custom.captured(1).toLower().toStdString();
+        std::string key = "Custom." + custom.captured(1).toLower().toStdString();
         checkCustomSize(key, custom.captured(4).toLower(), choices.custom);
         return key;
     }
-    if (const std::string own = PrintersPaper(papers, wanted); !own.empty())
+    if (std::string own = PrintersPaper(papers, wanted); !own.empty())
         return own;
     std::string list;
     for (const std::string& paper : papers)
@@ -210,7 +210,7 @@ std::string setUpFile(const SheetOptions& options) {
     if (!make)
         throw UsageError("--output " + options.output + ": not a .pdf, .svg or .png file");
     const int dpi = options.dpi > 0 ? options.dpi : png ? previewDpi : printDpi;
-    const std::string path =
+    std::string path =
         options.output == standardOutput
             ? options.output
             : QFileInfo(QString::fromStdString(options.output)).absoluteFilePath().toStdString();

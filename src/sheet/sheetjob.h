@@ -32,8 +32,8 @@ std::string WriteSheet(const SheetOptions& options);
 
 // The print service's printers, the default marked.
 std::vector<std::string> PrinterList();
-// The papers of printer (the default where empty), as --paper takes them.
-std::vector<std::string> PaperList(const std::string& printer);
+// The papers of the printer named (the default where empty), as --paper takes them.
+std::vector<std::string> PaperList(const std::string& name);
 
 // What the sheet would be on the printer, or on the file of options.output, without
 // printing or writing it: name=value lines of the printer's name, its printable area

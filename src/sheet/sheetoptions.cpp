@@ -81,9 +81,11 @@ PrinterOptionsOf(const std::vector<std::string>& given,
         if (std::find(setBySheet.begin(), setBySheet.end(), name) != setBySheet.end()) {
             const auto other = std::find_if(instead.begin(), instead.end(),
                                             [&name](const auto& o) { return o.first == name; });
-            throw UsageError("--option " + option + ": the sheet sets " + name + " itself" +
-                             (other != instead.end() ? "; ask with " + other->second
-                                                     : ", so that its ink is where it is drawn"));
+            std::string why = "--option " + option;
+            why += ": the sheet sets " + name;
+            why += other != instead.end() ? " itself; ask with " + other->second
+                                          : " itself, so that its ink is where it is drawn";
+            throw UsageError(why);
         }
         options.emplace_back(name, option.substr(equals + 1));
     }

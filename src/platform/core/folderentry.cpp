@@ -107,7 +107,12 @@ FolderEntry FolderEntry::Resolve(const std::string& path) {
                 throw EFCreateError(path);
             return entry;
         }
-        current = target[0] == '/' ? target : folderOf(current) + "/" + target;
+        if (target[0] == '/') {
+            current = target;
+        } else {
+            current = folderOf(current);
+            current += "/" + target;
+        }
     }
     fail(path, ELOOP);
 }

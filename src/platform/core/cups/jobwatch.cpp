@@ -70,8 +70,10 @@ void authenticate(http_t* http, const std::string& queue, int job, int tries,
     for (const std::string& kind : wanted)
         if (kind != "username" && kind != "password" && kind != "domain") {
             cancel(http, queue, job);
-            throw EPrinter("The printer " + queue + " asks for credentials of a kind (" + kind +
-                           ") that this program cannot give; the job was cancelled.");
+            std::string why = "The printer " + queue;
+            why += " asks for credentials of a kind (" + kind;
+            why += ") that this program cannot give; the job was cancelled.";
+            throw EPrinter(why);
         }
     if (tries >= passwordTries) {
         cancel(http, queue, job);
@@ -96,6 +98,7 @@ void authenticate(http_t* http, const std::string& queue, int job, int tries,
     }
     ipp_t* credentials = JobRequest(IPP_OP_CUPS_AUTHENTICATE_JOB, queue, job);
     std::vector<const char*> values;
+    values.reserve(wanted.size());
     for (const std::string& kind : wanted)
         values.push_back(kind == "username"   ? user.c_str()
                          : kind == "password" ? password.c_str()

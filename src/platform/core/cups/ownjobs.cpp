@@ -76,7 +76,7 @@ std::string UuidOf(const std::string& queue, int job) {
                  "job-uuid");
     ipp_t* answer = cupsDoRequest(CupsConnection::Current(), request, "/");
     ipp_attribute_t* found = answer ? ippFindAttribute(answer, "job-uuid", IPP_TAG_URI) : nullptr;
-    const std::string uuid = found && RequestSucceeded() ? ippGetString(found, 0, nullptr) : "";
+    std::string uuid = found && RequestSucceeded() ? ippGetString(found, 0, nullptr) : "";
     ippDelete(answer);
     return uuid;
 }

@@ -30,7 +30,7 @@ public:
     void End();
 
 private:
-    const QPen& qtPen(const PenState& pen);
+    const QPen& qtPen(const PenState& state);
     bool square() const { return units_.perDotX == 1 && units_.perDotY == 1; }
 
     QPainter painter_;

@@ -31,7 +31,7 @@ public:
 private:
     void Loose(const Stroke& stroke) override;
     void NewTemplate(int number, const std::vector<Stroke>& strokes) override;
-    void Place(int number, TPoint origin) override;
+    void Place(int form, TPoint origin) override;
 
     QSizeF sizePoints_;
     SquareUnits units_;
