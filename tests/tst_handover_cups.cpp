@@ -10,6 +10,7 @@
 #include "printservice.h"
 #include "prt.h"
 #include "seams.h"
+#include "sheetrun.h"
 #include "shortlimits.h"
 
 #include <QFile>
@@ -58,27 +59,23 @@ int pagesOnceIdle() {
     return print_service::PdfsOnceIdle().size();
 }
 
-QString sheetCommand() {
-    return QCoreApplication::applicationDirPath() + "/../lanternfold-sheet";
-}
-
 bool newLog(const QByteArray& log) {
     return log.startsWith("LanternfoldPDF\r\n") && log.endsWith("Printing done.\r\n");
 }
 
 // The sheet command as a process of its own.
-struct SheetRun {
+struct SheetProcess {
     QProcess process;
 
     // libcups's temporary files (TMPDIR) land in home too, where the tests look for
     // files left behind.
-    SheetRun(const QString& home, const QString& server, const QStringList& arguments = {}) {
+    SheetProcess(const QString& home, const QString& server, const QStringList& arguments = {}) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("HOME", home);
         env.insert("TMPDIR", home);
         env.insert("CUPS_SERVER", server);
         process.setProcessEnvironment(env);
-        process.start(sheetCommand(), arguments);
+        process.start(SheetCommand(), arguments);
     }
     // "status N", or "signal N" when a signal ended it.
     QString finish() {
@@ -339,7 +336,7 @@ void TestHandOverCups::signalDuringTheHandOver() {
     QCOMPARE(proxy.Failure(), QString());
     proxy.Withhold(IPP_OP_SEND_DOCUMENT);
     const int createsBefore = print_service::AccessLogCount("Create-Job");
-    SheetRun sheet(job_->Home().path(), proxy.Socket(), {"--paper", "a4"});
+    SheetProcess sheet(job_->Home().path(), proxy.Socket(), {"--paper", "a4"});
 
     QTRY_VERIFY_WITH_TIMEOUT(print_service::AccessLogCount("Create-Job") > createsBefore, 30000);
     QCOMPARE(::kill(pid_t(sheet.process.processId()), signal), 0);
@@ -357,7 +354,7 @@ void TestHandOverCups::killedWhileThePpdDownloads() {
     DelayProxy proxy(print_service::Socket(print_service::WithPdfPrinter));
     QCOMPARE(proxy.Failure(), QString());
     proxy.SetDelayMs(300);
-    SheetRun sheet(job_->Home().path(), proxy.Socket());
+    SheetProcess sheet(job_->Home().path(), proxy.Socket());
     const QString descriptors = QString("/proc/%1/fd").arg(sheet.process.processId());
     // A file of the home folder open that is not the log's: libcups's download.
     const auto downloading = [&] {
@@ -385,8 +382,10 @@ void TestHandOverCups::jobsSharingAHome() {
     clearPages();
     constexpr int rounds = 8;
     for (int round = 0; round < rounds; ++round) {
-        SheetRun first(job_->Home().path(), print_service::Socket(print_service::WithPdfPrinter));
-        SheetRun second(job_->Home().path(), print_service::Socket(print_service::WithPdfPrinter));
+        SheetProcess first(job_->Home().path(),
+                           print_service::Socket(print_service::WithPdfPrinter));
+        SheetProcess second(job_->Home().path(),
+                            print_service::Socket(print_service::WithPdfPrinter));
         const QString ended = first.finish() + ", " + second.finish();
         const QString said = first.errors() + second.errors();
         QVERIFY2(ended == "status 0, status 0" && said.isEmpty(), qPrintable(ended + ": " + said));

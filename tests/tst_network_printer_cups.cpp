@@ -5,6 +5,7 @@
 #include "printjob.h"
 #include "printservice.h"
 #include "prt.h"
+#include "sheetrun.h"
 #include "windowseams.h"
 
 #include <QApplication>
@@ -64,10 +65,6 @@ QProcessEnvironment sheetEnvironment(const QString& home, Limit limit = Limit::S
     if (limit == Limit::Short)
         env.insert("LANTERNFOLD_READ_LIMIT_SECONDS", QString::number(readLimitSeconds));
     return env;
-}
-
-QString sheetCommand() {
-    return QCoreApplication::applicationDirPath() + "/../lanternfold-sheet";
 }
 
 // Answers each password dialog with the next of answers (empty: Cancel).
@@ -195,10 +192,10 @@ void TestNetworkPrinterCups::badAnswersEndWithinTheLimit() {
         sheet.setProcessEnvironment(sheetEnvironment(home_->path(), Limit::Short));
         QElapsedTimer clock;
         clock.start();
-        sheet.start(sheetCommand(), {"--list-printers"});
+        sheet.start(SheetCommand(), {"--list-printers"});
         QVERIFY(sheet.waitForFinished(waitMs));
         const qint64 listingMs = clock.restart();
-        sheet.start(sheetCommand(), QStringList{"--printer", name} + arguments);
+        sheet.start(SheetCommand(), QStringList{"--printer", name} + arguments);
         QVERIFY(sheet.waitForFinished(waitMs));
         const qint64 elapsedMs = clock.elapsed();
         const QString said = QString::fromUtf8(sheet.readAllStandardError()).trimmed();
@@ -237,7 +234,7 @@ void TestNetworkPrinterCups::passwordOnTheTerminal() {
     const int before = received();
     QProcess terminal;
     terminal.setProcessEnvironment(sheetEnvironment(home_->path()));
-    terminal.start("script", {"-qec", sheetCommand() + " --printer " + printer, "/dev/null"});
+    terminal.start("script", {"-qec", SheetCommand() + " --printer " + printer, "/dev/null"});
     QByteArray seen;
     const QByteArray prompt = "Password for lanternfold-auth on the printer " + printer.toUtf8();
     for (int i = 0; i < typed.size(); ++i) {
@@ -263,7 +260,7 @@ void TestNetworkPrinterCups::passwordWithoutATerminal() {
     const int before = received();
     QProcess sheet;
     sheet.setProcessEnvironment(sheetEnvironment(home_->path()));
-    sheet.start("setsid", {"-w", sheetCommand(), "--printer", printer});
+    sheet.start("setsid", {"-w", SheetCommand(), "--printer", printer});
     QVERIFY(sheet.waitForFinished(waitMs));
     QCOMPARE(sheet.exitCode(), 1);
     QCOMPARE(QString::fromUtf8(sheet.readAllStandardError()),

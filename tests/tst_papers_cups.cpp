@@ -1,6 +1,7 @@
 #include "homefolder.h"
 #include "printerdescriptions.h"
 #include "printservice.h"
+#include "sheetrun.h"
 
 #include <QDir>
 #include <QProcess>
@@ -14,24 +15,11 @@ namespace {
 constexpr char vendorQueue[] = "Vendor";
 constexpr int runMs = 120000;
 
-struct Run {
-    int status = -1;
-    QString out, err;
-};
-
-Run sheet(const QString& home, const QStringList& arguments) {
-    QProcess process;
+// The command with home as HOME.
+SheetRun sheet(const QString& home, const QStringList& arguments) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("HOME", home);
-    process.setProcessEnvironment(env);
-    process.start(QCoreApplication::applicationDirPath() + "/../lanternfold-sheet", arguments);
-    Run run;
-    if (!process.waitForFinished(runMs) || process.exitStatus() != QProcess::NormalExit)
-        return run;
-    run.status = process.exitCode();
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
+    return RunSheet(arguments, env, runMs);
 }
 
 QString logLine(const TestHome& home, int index) {
@@ -55,7 +43,7 @@ QString jobAttribute(const QString& requestId, const char* name) {
     return QString::fromUtf8(text);
 }
 
-QString requestIdOf(const Run& run) {
+QString requestIdOf(const SheetRun& run) {
     return QRegularExpression(R"(request id is (\S+))").match(run.out).captured(1);
 }
 
@@ -169,7 +157,7 @@ void TestPapersCups::paperByAnyOfItsNames() {
         QSKIP("the HP LaserJet 4250 description is not installed");
     }
     TestHome home;
-    const Run run = sheet(home.path(), {"--printer", printer, "--paper", name});
+    const SheetRun run = sheet(home.path(), {"--printer", printer, "--paper", name});
     QVERIFY2(run.status == 0, qPrintable(run.err));
     QCOMPARE(logLine(home, 2), area);
     QCOMPARE(jobAttribute(requestIdOf(run), "PageSize"), entry);
@@ -208,7 +196,7 @@ void TestPapersCups::customSizeWithinThePrintersRange() {
     TestHome home;
     const QByteArray before = "no job";
     home.writeLog(before);
-    const Run run = sheet(home.path(), {"--printer", vendorQueue, "--paper", size});
+    const SheetRun run = sheet(home.path(), {"--printer", vendorQueue, "--paper", size});
     QCOMPARE(run.status, status);
     if (status != 0) {
         QVERIFY2(run.err.startsWith("lanternfold-sheet: " + said), qPrintable(run.err));
@@ -223,7 +211,7 @@ void TestPapersCups::customSizeWithinThePrintersRange() {
 void TestPapersCups::noPapersToList() {
     QVERIFY(print_service::Lpadmin({"-p", "Raw", "-v", "file:/dev/null", "-E"}));
     TestHome home;
-    const Run run = sheet(home.path(), {"--list-papers", "--printer", "Raw"});
+    const SheetRun run = sheet(home.path(), {"--list-papers", "--printer", "Raw"});
     print_service::Lpadmin({"-x", "Raw"});
     QCOMPARE(run.status, 1);
     QCOMPARE(run.out, QString());
@@ -261,7 +249,7 @@ void TestPapersCups::usersOptions() {
     QVERIFY(lpoptions.open(QIODevice::WriteOnly));
     lpoptions.write(QString("Dest %1 %2\n").arg(vendorQueue, options).toUtf8());
     lpoptions.close();
-    const Run run = sheet(home.path(), {"--printer", vendorQueue});
+    const SheetRun run = sheet(home.path(), {"--printer", vendorQueue});
     QVERIFY2(run.status == 0, qPrintable(run.err));
     QCOMPARE(logLine(home, 2), area);
     // The page is drawn turned already: the job asks for it upright.
