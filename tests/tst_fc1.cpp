@@ -1,6 +1,7 @@
 #include "fakeprintbackend.h"
 #include "fc1.h"
 #include "fc1texts.h"
+#include "formtestcase.h"
 #include "homefolder.h"
 #include "metrics.h"
 #include "platform/core/printer.h"
@@ -21,28 +22,6 @@
 
 namespace {
 
-struct Shown {
-    QString text, caption;
-};
-
-// Counts the paint events of a widget.
-class PaintCounter : public QObject {
-public:
-    int paints = 0;
-    bool eventFilter(QObject*, QEvent* event) override {
-        paints += event->type() == QEvent::Paint;
-        return false;
-    }
-};
-
-QStringList visibleControls(const QWidget& form) {
-    QStringList names;
-    for (const QWidget* child : form.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-        if (child->isVisibleTo(&form))
-            names << child->objectName();
-    return names;
-}
-
 QStringList panelLines(const QTextEdit& panel) {
     QStringList lines;
     for (QTextBlock b = panel.document()->begin(); b.isValid(); b = b.next())
@@ -50,20 +29,13 @@ QStringList panelLines(const QTextEdit& panel) {
     return lines;
 }
 
-const QString infoScreen =
-    "Image1 ExitButton PrintButton StatusBar1 StaticText1 StaticText2 WEdit WUpDown StaticText3 "
-    "HEdit HUpDown PrinterSetupButton TagsAcrossEdit TagsDownEdit InfoRichEdit HoleCB1 "
-    "SelectPrintColorButton";
-
 } // namespace
 
 // The window through real widgets on the offscreen platform, printing to a fake service.
-class TestFc1 : public QObject {
+class TestFc1 : public FormTestCase {
     Q_OBJECT
 
 private slots:
-    void init();
-    void cleanup();
     void startUp();
     void controls_data();
     void controls();
@@ -83,55 +55,11 @@ private slots:
     void sizeStepsStopAtTheEnds();
     void sizeByKeyboardAlone();
     void upDownShowsItsFocus();
-    void printThenContinue();
-    void printPaintsThePanelBeforeTheJob();
-    void commandsWhileTheJobIsHandedOver();
-    void closeWhileTheJobIsHandedOver();
-    void printerSetup();
-    void printerSetupDialogConfirmsWithOk();
-    void selectPrintColor();
-    void noPrinter();
     void adVariants();
     void adPanelFollowsTheWindowWidth();
     void qtDialogsSpeakTheUsersLanguage_data();
     void qtDialogsSpeakTheUsersLanguage();
-
-private:
-    void makeForm();
-    QString lastError() const { return shown_.isEmpty() ? QString() : shown_.last().text; }
-
-    std::unique_ptr<TestHome> home_;
-    std::shared_ptr<FakeService> service_;
-    std::unique_ptr<WindowSeams> seams_;
-    std::unique_ptr<TForm1> form_;
-    QList<Shown> shown_;
 };
-
-void TestFc1::init() {
-    // The program starts with no metrics read.
-    SetMetrics({});
-    shown_.clear();
-    seams_ = std::make_unique<WindowSeams>();
-    seams_->UseErrorBox([this](const std::string& text, const std::string& caption) {
-        shown_.append({QString::fromStdString(text), QString::fromStdString(caption)});
-    });
-    home_ = std::make_unique<TestHome>();
-    service_ = InstallFakeService({{"Office Laser", 600, 600, 4800, 6400}, {"Photo", 300, 300}},
-                                  "Office Laser");
-}
-
-void TestFc1::makeForm() {
-    RespondWhilePrinting(Printer());
-    form_ = std::make_unique<TForm1>();
-    form_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
-}
-
-void TestFc1::cleanup() {
-    form_.reset();
-    seams_.reset();
-    home_.reset();
-}
 
 void TestFc1::startUp() {
     makeForm();
@@ -143,7 +71,7 @@ void TestFc1::startUp() {
     QCOMPARE(form_->TagsDownEdit->text(), QString("Cookies Down = 3"));
     QVERIFY(form_->HoleCB1->isChecked());
     QCOMPARE(form_->TypeRadioGroup->ItemIndex(), 0);
-    QCOMPARE(visibleControls(*form_).join(' '), infoScreen);
+    QCOMPARE(VisibleControls(*form_).join(' '), InfoScreen);
     QCOMPARE(TagKinds.size(), std::size_t(7));
     QVERIFY(shown_.isEmpty());
     QCOMPARE(QFontInfo(form_->font()).family(), QString("Liberation Sans"));
@@ -335,7 +263,7 @@ void TestFc1::enterPressesTheFocusedButton() {
     else if (button == "SelectPrintColorButton")
         QVERIFY(colourShown);
     else
-        QCOMPARE(visibleControls(*form_).join(' '), infoScreen);
+        QCOMPARE(VisibleControls(*form_).join(' '), InfoScreen);
 }
 
 void TestFc1::focusFrameShowsFromTheStart() {
@@ -362,7 +290,7 @@ void TestFc1::tabLeavesTheAdPanel() {
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form_->ContinueButton));
     QCOMPARE(form_->AdRE->toPlainText(), text);
     QTest::keyClick(form_->ContinueButton, Qt::Key_Space);
-    QCOMPARE(visibleControls(*form_).join(' '), infoScreen);
+    QCOMPARE(VisibleControls(*form_).join(' '), InfoScreen);
     // The focus stays on a control that shows it, not in the instructions that came back.
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form_->PrintButton));
 }
@@ -553,172 +481,6 @@ void TestFc1::upDownShowsItsFocus() {
     QCOMPARE(form_->WEdit->text(), QString("3.000"));
     // The frame round the arrows is the only difference.
     QVERIFY(form_->WUpDown->grab().toImage() != before);
-}
-
-void TestFc1::printThenContinue() {
-    makeForm();
-    form_->PrintButton->click();
-    QVERIFY(shown_.isEmpty());
-    QCOMPARE(visibleControls(*form_).join(' '),
-             QString("Image1 ExitButton PrintButton StatusBar1 StaticText1 StaticText2 WEdit "
-                     "WUpDown StaticText3 HEdit HUpDown PrinterSetupButton TagsAcrossEdit "
-                     "TagsDownEdit AdRE ContinueButton"));
-    QCOMPARE(form_->AdRE->geometry(), QRect(0, 0, 592, 368));
-    QCOMPARE(int(service_->documents.size()), 1);
-    QVERIFY(home_->readLog().startsWith("Office Laser\r\nStandard\r\n"));
-
-    form_->ContinueButton->click();
-    QCOMPARE(visibleControls(*form_).join(' '), infoScreen);
-    // Print works from either screen, as often as asked.
-    form_->PrintButton->click();
-    form_->PrintButton->click();
-    QCOMPARE(int(service_->documents.size()), 3);
-    QVERIFY(!form_->TypeRadioGroup->isVisibleTo(form_.get()));
-}
-
-void TestFc1::printPaintsThePanelBeforeTheJob() {
-    makeForm();
-    PaintCounter panel;
-    PaintCounter continueButton;
-    form_->AdRE->viewport()->installEventFilter(&panel);
-    form_->ContinueButton->installEventFilter(&continueButton);
-    bool paintedFirst = false;
-    // The whole printing screen, the Continue button below the panel included.
-    service_->whileFinishing = [&] {
-        paintedFirst = panel.paints > 0 && continueButton.paints > 0;
-    };
-    // No event loop runs between the click and the job: only an immediate repaint shows.
-    Printer().SetOnAbortCheck([] { return true; });
-    form_->PrintButton->click();
-    QVERIFY(paintedFirst);
-}
-
-void TestFc1::commandsWhileTheJobIsHandedOver() {
-    makeForm();
-    // Keys and clicks that arrive while the page is handed over to the service.
-    QTimer::singleShot(0, form_->PrintButton, [this] { form_->PrintButton->click(); });
-    QTimer::singleShot(0, form_->ContinueButton, [this] { form_->ContinueButton->click(); });
-    form_->PrintButton->click();
-
-    QCOMPARE(shown_.size(), 1);
-    QCOMPARE(lastError(), QString("Printing in progress."));
-    QCOMPARE(int(service_->documents.size()), 1);
-    QVERIFY(service_->documents.front().finished);
-    QVERIFY(home_->readLog().endsWith("Printing done.\r\n"));
-    QCOMPARE(visibleControls(*form_).join(' '), infoScreen);
-}
-
-void TestFc1::closeWhileTheJobIsHandedOver() {
-    makeForm();
-    QTimer::singleShot(0, form_->ExitButton, [this] { form_->ExitButton->click(); });
-    form_->PrintButton->click();
-    QVERIFY(!form_->isVisible());
-    QVERIFY(home_->readLog().endsWith("Printing done.\r\n"));
-}
-
-void TestFc1::printerSetup() {
-    makeForm();
-    // Cancel still reads the metrics again and rewrites the counts.
-    seams_->UsePrinterSetup([this](QWidget*) {
-        service_->find("Office Laser")->pageWidth = 7200;
-        ++service_->generation;
-        return false;
-    });
-    form_->PrinterSetupButton->click();
-    QCOMPARE(form_->TagsAcrossEdit->text(), QString("Cookies Across = 4"));
-
-    // OK with another printer: its metrics and counts.
-    seams_->UsePrinterSetup([](QWidget*) {
-        Printer().SetPrinterIndex(1);
-        return true;
-    });
-    form_->PrinterSetupButton->click();
-    QCOMPARE(form_->TagsAcrossEdit->text(), QString("Cookies Across = 5")); // 4800 / 900
-    QCOMPARE(form_->TagsDownEdit->text(), QString("Cookies Down = 7"));     // 6400 / 900
-    form_->PrintButton->click();
-    QCOMPARE(service_->documents.back().printer, std::string("Photo"));
-
-    // A failed refresh leaves the counts as they were.
-    seams_->UsePrinterSetup([this](QWidget*) {
-        service_->find("Photo")->handleFails = true;
-        return true;
-    });
-    form_->PrinterSetupButton->click();
-    QCOMPARE(lastError(), QString("Printer selected is not valid."));
-    QCOMPARE(form_->TagsAcrossEdit->text(), QString("Cookies Across = 5"));
-}
-
-void TestFc1::printerSetupDialogConfirmsWithOk() {
-    makeForm();
-    QStringList buttons;
-    QTimer::singleShot(0, [&] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        QVERIFY(dialog);
-        for (QDialogButtonBox* box : dialog->findChildren<QDialogButtonBox*>())
-            for (QAbstractButton* button : box->buttons())
-                buttons << button->text().remove('&');
-        QTest::keyClick(dialog, Qt::Key_Escape);
-    });
-    QVERIFY(!form_->PrinterSetupDialog1->Execute());
-    QVERIFY2(buttons.contains("OK"), qPrintable(buttons.join(", ")));
-    QVERIFY(!buttons.contains("Print"));
-}
-
-void TestFc1::selectPrintColor() {
-    makeForm();
-    QList<TColor> opened;
-    seams_->UseColourDialog([&](TColor& colour) {
-        opened << colour;
-        colour = clBlue;
-        return true;
-    });
-    form_->SelectPrintColorButton->click();
-    seams_->UseColourDialog([&](TColor& colour) {
-        opened << colour;
-        colour = clGreen;
-        return false; // Cancel
-    });
-    form_->SelectPrintColorButton->click();
-    QCOMPARE(opened, (QList<TColor>{clBlack, clBlue}));
-
-    // The colour holds for every sheet of the run, also after a change of printer.
-    form_->PrintButton->click();
-    seams_->UsePrinterSetup([](QWidget*) {
-        Printer().SetPrinterIndex(1);
-        return true;
-    });
-    form_->PrinterSetupButton->click();
-    form_->PrintButton->click();
-    QCOMPARE(int(service_->documents.size()), 2);
-    for (const FakeDocument& document : service_->documents) {
-        const QSet<QRgb> colours = InkColours(document);
-        QVERIFY(!colours.isEmpty());
-        for (const QRgb c : colours)
-            QVERIFY2(qBlue(c) == 255 && qRed(c) == qGreen(c), qPrintable(QString::number(c, 16)));
-    }
-}
-
-void TestFc1::noPrinter() {
-    InstallFakeService({}, "");
-    makeForm();
-    QCOMPARE(shown_.size(), 1);
-    QCOMPARE(lastError(), QString("There is no default printer currently selected."));
-    QCOMPARE(shown_.last().caption, QString::fromStdString(Application().Title()));
-    QCOMPARE(form_->TagsAcrossEdit->text(), QString("TagsAcrossEdit"));
-    QCOMPARE(form_->TagsDownEdit->text(), QString("TagsDownEdit"));
-    QVERIFY(form_->AdRE->toPlainText().isEmpty());
-    QVERIFY(form_->isVisible());
-
-    form_->WUpDown->UpButton()->click();
-    QCOMPARE(form_->WEdit->text(), QString("3.062"));
-    QCOMPARE(lastError(), QString("Division by zero."));
-    QCOMPARE(form_->TagsAcrossEdit->text(), QString("TagsAcrossEdit"));
-
-    form_->PrintButton->click();
-    QCOMPARE(lastError(), QString("There is no default printer currently selected."));
-    QVERIFY(form_->AdRE->isVisible());
-    form_->ContinueButton->click();
-    QCOMPARE(visibleControls(*form_).join(' '), infoScreen);
 }
 
 void TestFc1::adVariants() {
