@@ -27,22 +27,16 @@ template <class Read> auto CupsBackend::beside(Read read) -> decltype(read()) {
     return answer;
 }
 
-void CupsBackend::dropEarlierAnswers() {
-    ahead_.reset();
-    named_.reset();
-    ppd_.reset();
-}
-
 void CupsBackend::ReadAheadDefault() {
-    ahead_ = std::make_unique<DefaultReadAhead>([] { return defaultEntry(); },
-                                                [](const cups_info::QueueEntry& named) {
-                                                    return cups_info::ReadContext(named.Name(), {},
-                                                                                  &named);
-                                                });
+    earlier_.StartReadAhead(std::make_unique<DefaultReadAhead>(
+        [] { return defaultEntry(); },
+        [](const cups_info::QueueEntry& named) {
+            return cups_info::ReadContext(named.Name(), {}, &named);
+        }));
 }
 
 PrintBackend::Destinations CupsBackend::Enumerate() {
-    dropEarlierAnswers();
+    earlier_.Drop();
     return beside([] { return enumerate(); });
 }
 
@@ -70,26 +64,16 @@ PrintBackend::Destinations CupsBackend::enumerate() {
 
 // A fifth of the time of the whole list, which the window needs only in Printer Setup.
 std::string CupsBackend::DefaultName() {
-    named_.reset();
-    ppd_.reset();
-    if (ahead_) {
-        try {
-            named_ = ahead_->TakeDefault();
-        } catch (...) {
-            ahead_.reset();
-            throw;
-        }
-    } else {
-        named_ = beside([] { return defaultEntry(); });
-    }
-    return named_ ? named_->Name() : std::string();
+    const EarlierAnswers::Entry entry =
+        earlier_.Default([this] { return beside([] { return defaultEntry(); }); });
+    return entry ? entry->Name() : std::string();
 }
 
 bool CupsBackend::HasPrinter(const std::string& printer) {
-    dropEarlierAnswers();
+    earlier_.Drop();
     if (printer.find('/') != std::string::npos)
         return false; // an instance is the user's, in lpoptions, which only the list reads
-    named_ = beside([&printer]() -> std::shared_ptr<const cups_info::QueueEntry> {
+    earlier_.KeepEntry(beside([&printer]() -> EarlierAnswers::Entry {
         CupsConnection connection(ReadLimitSeconds());
         const bool listed = cups_info::QueueListed(printer);
         connection.ThrowIfTimedOut();
@@ -101,8 +85,8 @@ bool CupsBackend::HasPrinter(const std::string& printer) {
         cups_dest_t* dest = cupsGetNamedDest(connection.Http(), printer.c_str(), nullptr);
         connection.ThrowIfTimedOut();
         return dest ? std::make_shared<const cups_info::QueueEntry>(dest) : nullptr;
-    });
-    return named_ != nullptr;
+    }));
+    return earlier_.HasEntry();
 }
 
 // The default's whole entry, as CUPS-Get-Default answers with it; null without one.
@@ -123,34 +107,29 @@ std::shared_ptr<const cups_info::QueueEntry> CupsBackend::defaultEntry() {
 
 void CupsBackend::EndOneReading() noexcept {
     oneReading_ = false;
-    ppd_.reset();
+    earlier_.DropPpd();
 }
 
 PaperChoices CupsBackend::Papers(const std::string& printer) {
-    dropEarlierAnswers();
-    std::unique_ptr<cups_info::PpdDownload>* keep = oneReading_ ? &ppd_ : nullptr;
+    earlier_.Drop();
+    std::unique_ptr<cups_info::PpdDownload>* keep = oneReading_ ? earlier_.PpdSlot() : nullptr;
     return beside([&printer, keep] { return cups_info::Papers(printer, keep); });
 }
 
 std::unique_ptr<DeviceContext> CupsBackend::CreateContext(const std::string& printer,
                                                           const PrinterSettings& settings) {
-    // Its one use: a signal that ends the job without unwinding must find it gone.
-    const std::unique_ptr<cups_info::PpdDownload> ppd = std::move(ppd_);
-    if (const std::unique_ptr<DefaultReadAhead> ahead = std::move(ahead_)) {
-        if (auto context = ahead->TakeContext(printer, settings)) {
-            named_.reset();
-            return std::move(*context);
-        }
-    }
-    const std::shared_ptr<const cups_info::QueueEntry> named = std::move(named_);
-    return beside(
-        [&] { return cups_info::ReadContext(printer, settings, named.get(), ppd.get()); });
+    EarlierAnswers::ForContext earlier = earlier_.TakeForContext(printer, settings);
+    if (earlier.context)
+        return std::move(*earlier.context);
+    return beside([&] {
+        return cups_info::ReadContext(printer, settings, earlier.entry.get(), earlier.ppd.get());
+    });
 }
 
 std::unique_ptr<DeviceContext> CupsBackend::Recheck(std::unique_ptr<DeviceContext> dc) {
     // The scheduler stamps configuration changes to the second only, so the answers
     // themselves are compared: a change that alters none of them needs no new handle.
-    dropEarlierAnswers();
+    earlier_.Drop();
     std::unique_ptr<DeviceContext> now =
         beside([&dc] { return cups_info::ReadContext(dc->printer, dc->settings); });
     if (now && now->horzResDots == dc->horzResDots && now->vertResDots == dc->vertResDots &&
@@ -161,7 +140,7 @@ std::unique_ptr<DeviceContext> CupsBackend::Recheck(std::unique_ptr<DeviceContex
 
 std::unique_ptr<PrintDocument> CupsBackend::BeginDocument(const DeviceContext& dc,
                                                           const std::string& title) {
-    dropEarlierAnswers();
+    earlier_.Drop();
     return CupsDocument::Open(dc, title);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/core/cups/cupsprinterinfo.h"
-#include "platform/core/cups/defaultreadahead.h"
+#include "platform/core/cups/earlieranswers.h"
 #include "platform/core/printbackend.h"
 
 #include <functional>
@@ -36,22 +36,14 @@ private:
     // The answer of read(), asked on a thread of its own while whileWaiting_ runs here.
     template <class Read> auto beside(Read read) -> decltype(read());
 
-    // What the requests before left for the next one: a request of another kind drops it.
-    void dropEarlierAnswers();
     static Destinations enumerate();
     static std::shared_ptr<const cups_info::QueueEntry> defaultEntry();
 
     std::function<void()> whileWaiting_;
-    // The queue that the service named as the default, or that was asked for by name, in
-    // its last answer, until the next request: a context read right after needs not ask
-    // whether the queue exists.
-    std::shared_ptr<const cups_info::QueueEntry> named_;
-    // Until a request takes its answers or is another one.
-    std::unique_ptr<DefaultReadAhead> ahead_;
+    EarlierAnswers earlier_;
+    // Between BeginOneReading and EndOneReading: the paper list keeps its PPD for the next
+    // context.
     bool oneReading_ = false;
-    // Within a reading, the PPD that the paper list just downloaded, until the next
-    // request: a context read next for the same queue takes it.
-    std::unique_ptr<cups_info::PpdDownload> ppd_;
 };
 
 // Has the program printer print through the system's print service.
