@@ -163,11 +163,10 @@ const std::vector<std::string>& TPrinter::Printers() {
 bool TPrinter::Choose(const std::string& name) {
     refuseWhilePrinting();
     if (!listed_ && !file_ && ask([&] { return backend_->HasPrinter(name); })) {
-        if (unlisted_ != name || index_ >= 0) {
+        if (unlisted_ != name) {
             settings_ = {};
             handle_.reset();
         }
-        index_ = -1;
         unlisted_ = name;
         return true;
     }
