@@ -1,6 +1,7 @@
 #include "platform/core/cups/cupshandover.h"
 
 #include "platform/core/beside.h"
+#include "platform/core/cups/activeconnection.h"
 #include "platform/core/cups/cupsconnection.h"
 #include "platform/core/cups/jobrequest.h"
 #include "platform/core/cups/jobwatch.h"
@@ -8,21 +9,17 @@
 #include "platform/core/errors.h"
 #include "platform/core/jobsignals.h"
 
-#include <array>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <cups/cups.h>
 #include <optional>
-#include <random>
 #include <thread>
 #include <unistd.h>
 
 namespace {
 
 constexpr qsizetype chunkBytes = qsizetype(64) * 1024;
-// How often a service that cannot be reached is tried again after it lost an answer.
-constexpr std::chrono::milliseconds retryInterval(100);
 constexpr int releaseTries = 2;
 // A clean-up is short: a service that does not answer it soon gets it later.
 constexpr int cancelLimitSeconds = 3;
@@ -97,46 +94,12 @@ CreatedJob createJob(const HandOverOrder& order, const std::string& mark) {
 
 } // namespace
 
-// The connection that an abort interrupts, while it lives.
-class ActiveConnection {
-public:
-    ActiveConnection(CupsHandOver& handOver, CupsConnection& connection) : handOver_(handOver) {
-        std::lock_guard<std::mutex> lock(handOver_.activeLock_);
-        handOver_.active_ = &connection;
-        if (handOver_.aborted_)
-            connection.Interrupt();
-    }
-    ~ActiveConnection() {
-        std::lock_guard<std::mutex> lock(handOver_.activeLock_);
-        handOver_.active_ = nullptr;
-    }
-    ActiveConnection(const ActiveConnection&) = delete;
-    ActiveConnection& operator=(const ActiveConnection&) = delete;
-
-private:
-    CupsHandOver& handOver_;
-};
-
 void CupsHandOver::SetStepHook(std::function<void(Step)> hook) {
     stepHook() = std::move(hook);
 }
 
-namespace {
-// 128 bits from the system's generator, in hex: no other hand-over has them.
-std::string newMark() {
-    std::random_device source;
-    std::string mark;
-    constexpr int words = 4;
-    for (int word = 0; word < words; ++word) {
-        std::array<char, 9> hex{};
-        std::snprintf(hex.data(), hex.size(), "%08x", unsigned(source()));
-        mark += hex.data();
-    }
-    return mark;
-}
-} // namespace
-
-CupsHandOver::CupsHandOver(HandOverOrder order) : order_(std::move(order)), mark_(newMark()) {}
+CupsHandOver::CupsHandOver(HandOverOrder order)
+    : order_(std::move(order)), mark_(NewHandOverMark()) {}
 
 int CupsHandOver::Run(const std::function<bool()>& keepGoing) {
     // A password may be asked for at any step, by libcups on the terminal too.
@@ -374,75 +337,6 @@ bool CupsHandOver::writePdf(http_t* http, Delivery& sent) {
         return false;
     }
     return true;
-}
-
-// The job's state as the service tells it on a connection of its own, asked again
-// while the service cannot be reached, up to the hand-over's time limit. A job the
-// service does not know was forgotten where it had been sent the whole document.
-CupsHandOver::JobStatus CupsHandOver::stateOnceAnswered(int job, bool sentWhole) {
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::seconds(HandOverLimitSeconds());
-    while (!aborted_) {
-        try {
-            CupsConnection fresh(HandOverLimitSeconds());
-            const ActiveConnection active(*this, fresh);
-            http_t* http = fresh.Http();
-            ipp_t* request = JobRequest(IPP_OP_GET_JOB_ATTRIBUTES, order_.queue, job);
-            static const char* const wanted[] = {"job-state", "job-state-reasons",
-                                                 "number-of-documents", "job-uuid"};
-            ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
-                          int(std::size(wanted)), nullptr, wanted);
-            ipp_t* response = cupsDoRequest(http, request, "/");
-            if (fresh.TimedOut()) {
-                ippDelete(response);
-                return {JobState::NoAnswer, {}};
-            }
-            if (response && RequestSucceeded()) {
-                // Another client's job under our number: ours is forgotten.
-                ipp_attribute_t* uuid = ippFindAttribute(response, "job-uuid", IPP_TAG_URI);
-                const char* text = uuid ? ippGetString(uuid, 0, nullptr) : nullptr;
-                if (!uuid_.empty() && (!text || text != uuid_)) {
-                    ippDelete(response);
-                    return {sentWhole ? JobState::Forgotten : JobState::Gone,
-                            "the job is not known"};
-                }
-                JobStatus status = stateIn(response);
-                ippDelete(response);
-                return status;
-            }
-            ippDelete(response);
-            if (cupsLastError() < IPP_STATUS_ERROR_INTERNAL) {
-                if (cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND)
-                    return {JobState::Gone, LastErrorText()};
-                return {sentWhole ? JobState::Forgotten : JobState::Gone, "the job is not known"};
-            }
-        } catch (const EOSError&) {
-            // Not running at the moment: it may be on its way back.
-        }
-        if (std::chrono::steady_clock::now() >= deadline)
-            return {JobState::NoAnswer, {}};
-        std::this_thread::sleep_for(retryInterval);
-    }
-    return {JobState::NoAnswer, {}};
-}
-
-CupsHandOver::JobStatus CupsHandOver::stateIn(ipp_t* response) {
-    ipp_attribute_t* state = ippFindAttribute(response, "job-state", IPP_TAG_ENUM);
-    const int value = state ? ippGetInteger(state, 0) : 0;
-    if (value == IPP_JSTATE_CANCELED)
-        return {JobState::Gone, "the job was cancelled"};
-    if (value == IPP_JSTATE_ABORTED)
-        return {JobState::Gone, "the job was aborted"};
-    if (value < IPP_JSTATE_PENDING || value > IPP_JSTATE_COMPLETED)
-        return {JobState::Gone, "the job is not known"};
-    ipp_attribute_t* documents = ippFindAttribute(response, "number-of-documents", IPP_TAG_INTEGER);
-    bool incoming = documents && ippGetInteger(documents, 0) == 0;
-    if (ipp_attribute_t* reasons = ippFindAttribute(response, "job-state-reasons", IPP_TAG_KEYWORD))
-        for (int i = 0; i < ippGetCount(reasons); ++i)
-            incoming = incoming || std::string(ippGetString(reasons, i, nullptr)) == "job-incoming";
-    if (incoming)
-        return {JobState::Incomplete, "the document did not arrive whole"};
-    return {value == IPP_JSTATE_HELD ? JobState::Complete : JobState::Released, {}};
 }
 
 // Cancels a job we made that must not print; where the service does not answer soon,

@@ -2,8 +2,11 @@
 
 #include "platform/core/cups/jobrequest.h"
 
+#include <array>
+#include <cstdio>
 #include <cups/cups.h>
 #include <iterator>
+#include <random>
 
 namespace {
 
@@ -82,4 +85,16 @@ std::vector<int> LeftJobs(const std::vector<ActiveJob>& jobs, const std::string&
         if (job.heldWithoutEnd && ofKind(job.name, kind) && now - job.created >= olderThanSeconds)
             left.push_back(job.id);
     return left;
+}
+
+std::string NewHandOverMark() {
+    std::random_device source;
+    std::string mark;
+    constexpr int words = 4;
+    for (int word = 0; word < words; ++word) {
+        std::array<char, 9> hex{};
+        std::snprintf(hex.data(), hex.size(), "%08x", unsigned(source()));
+        mark += hex.data();
+    }
+    return mark;
 }

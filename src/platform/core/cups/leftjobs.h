@@ -19,6 +19,9 @@ struct ActiveJob {
 // a job whose Create-Job answer was lost (the program aborted while the service made it)
 // is found by it, and cancelled.
 inline constexpr char HandOverMark[] = "lanternfold-hand-over";
+// A new hand-over's mark: 128 bits from the system's generator, in hex, which no other
+// hand-over has.
+std::string NewHandOverMark();
 
 // The user's held jobs on the queue (IPP's pending-held: few, where a queue that does not
 // print keeps every job pending); empty where the service does not say.
