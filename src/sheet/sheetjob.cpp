@@ -72,11 +72,11 @@ void selectPrinter(TPrinter& printer, const std::string& name) {
 
 // A length in points as the unit of a size by its measures gives it: 8.5 for 612 in in.
 std::string inUnit(double points, const QString& unit) {
-    const std::map<QString, double> pointsPer{{"in", pointsPerInch},
-                                              {"ft", 12 * pointsPerInch},
-                                              {"mm", pointsPerInch / millimetresPerInch},
-                                              {"cm", 10 * pointsPerInch / millimetresPerInch},
-                                              {"m", 1000 * pointsPerInch / millimetresPerInch},
+    const std::map<QString, double> pointsPer{{"in", PointsOf(1, LengthUnit::Inch)},
+                                              {"ft", PointsOf(12, LengthUnit::Inch)},
+                                              {"mm", PointsOf(1, LengthUnit::Millimetre)},
+                                              {"cm", PointsOf(10, LengthUnit::Millimetre)},
+                                              {"m", PointsOf(1000, LengthUnit::Millimetre)},
                                               {"pt", 1},
                                               {"", 1}};
     const auto found = pointsPer.find(unit);
