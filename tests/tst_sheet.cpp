@@ -197,8 +197,6 @@ void TestSheet::numbersAsTheLocaleWritesThem() {
         QVERIFY2(PdfInfo(pdf).contains("Page size:       " + pageSize), qPrintable(PdfInfo(pdf)));
 }
 
-// The SVG places one definition of each template, and renders as the PDF does: with
-// Qt's renderer and with librsvg, against poppler's cairo output.
 void TestSheet::printsWithTheWindowsLog() {
     REQUIRE_PRINT_SERVICE();
     TestHome home;
@@ -335,7 +333,6 @@ void TestSheet::printedWithoutItsLog() {
     QCOMPARE(print_service::WaitForPdfs(pdfsBefore + 1).size(), pdfsBefore + 1);
 }
 
-// A name Qt cannot hold as it was given is refused, and nothing is written under another.
 void TestSheet::printsOnThePrintersPaper() {
     REQUIRE_PRINT_SERVICE();
     TestHome home;
@@ -399,15 +396,5 @@ void TestSheet::printsOnThePrintersPaper() {
              qPrintable(custom.err));
 }
 
-// --output - writes the sheet to a pipe, and says what it did on standard error.
-// Without --paper, a file is on the system's paper as libpaper sets it, then the locale's.
-// A FIFO or a device node named by --output is written as it is, as cp writes it; it is
-// never replaced by a regular file.
-// A link that another user planted in a folder that anyone may write to (/tmp) is not
-// followed, as the kernel would not follow it: the file it names stays as it was.
-// What the command writes to standard output is written, or it says it was not.
-// A PNG that takes seconds (A3 at 1200 dpi in colour, 67 bands, 4 s here) says how far it
-// has got on a terminal, in one line redrawn in place and wiped at the end; on a pipe,
-// nothing.
 QTEST_GUILESS_MAIN(TestSheet)
 #include "tst_sheet.moc"

@@ -175,6 +175,8 @@ void TestSheetFiles::svgRendersAsThePdf_data() {
     QTest::newRow("landscape, 150 dpi") << QStringList{"--landscape", "--dpi", "150"};
 }
 
+// The SVG places one definition of each template, and renders as the PDF does: with
+// Qt's renderer and with librsvg, against poppler's cairo output.
 void TestSheetFiles::svgRendersAsThePdf() {
     QFETCH(QStringList, choices);
     if (!choices.contains("--paper"))
@@ -214,6 +216,7 @@ void TestSheetFiles::svgRendersAsThePdf() {
     }
 }
 
+// A name Qt cannot hold as it was given is refused, and nothing is written under another.
 void TestSheetFiles::outputNameThatIsNotUtf8() {
     const QTemporaryDir folder;
     QProcess process;
@@ -261,6 +264,7 @@ void TestSheetFiles::standardOutput_data() {
     QTest::newRow("PNG") << "png" << QByteArray("\x89PNG");
 }
 
+// --output - writes the sheet to a pipe, and says what it did on standard error.
 void TestSheetFiles::standardOutput() {
     QFETCH(QString, format);
     QFETCH(QByteArray, start);
@@ -298,6 +302,7 @@ void TestSheetFiles::filePaperFromTheSystem_data() {
                                                               << "en_GB.UTF-8" << a4;
 }
 
+// Without --paper, a file is on the system's paper as libpaper sets it, then the locale's.
 void TestSheetFiles::filePaperFromTheSystem() {
     QFETCH(QString, paperSize);
     QFETCH(QString, paperConf);
@@ -323,6 +328,8 @@ void TestSheetFiles::filePaperFromTheSystem() {
         qPrintable(text));
 }
 
+// A FIFO or a device node named by --output is written as it is, as cp writes it; it is
+// never replaced by a regular file.
 void TestSheetFiles::outputThatIsNoRegularFile_data() {
     QTest::addColumn<QString>("kind");
     QTest::newRow("a FIFO") << "fifo";
@@ -357,6 +364,8 @@ void TestSheetFiles::outputThatIsNoRegularFile() {
     }
 }
 
+// A link that another user planted in a folder that anyone may write to (/tmp) is not
+// followed, as the kernel would not follow it: the file it names stays as it was.
 void TestSheetFiles::outputLinkPlantedInASharedFolder() {
     if (geteuid() != 0)
         QSKIP("a link owned by another user needs root to make");
@@ -388,6 +397,7 @@ void TestSheetFiles::standardOutputThatCannotBeWritten_data() {
     QTest::newRow("version") << "--version";
 }
 
+// What the command writes to standard output is written, or it says it was not.
 void TestSheetFiles::standardOutputThatCannotBeWritten() {
     QFETCH(QString, option);
     QProcess process;
@@ -399,6 +409,9 @@ void TestSheetFiles::standardOutputThatCannotBeWritten() {
              QString("lanternfold-sheet: write error: No space left on device\n"));
 }
 
+// A PNG that takes seconds (A3 at 1200 dpi in colour, 67 bands, 4 s here) says how far it
+// has got on a terminal, in one line redrawn in place and wiped at the end; on a pipe,
+// nothing.
 void TestSheetFiles::progressOnATerminalOnly() {
     const QTemporaryDir folder;
     const QString program = SheetCommand();
