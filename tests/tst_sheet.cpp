@@ -15,8 +15,8 @@ private slots:
     void numbersAsTheLocaleWritesThem_data();
     void numbersAsTheLocaleWritesThem();
     void options();
+    void printsWithTheWindowsLog_data();
     void printsWithTheWindowsLog();
-    void namedQueueAskedForAlone();
     void forScripts();
     void printedWithoutItsLog();
     void printsOnThePrintersPaper();
@@ -197,20 +197,34 @@ void TestSheet::numbersAsTheLocaleWritesThem() {
         QVERIFY2(PdfInfo(pdf).contains("Page size:       " + pageSize), qPrintable(PdfInfo(pdf)));
 }
 
+void TestSheet::printsWithTheWindowsLog_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("requests");
+    // As many requests as lp makes, and one: the default printer with its attributes, its
+    // PPD, and the held job's create, send and release; and the job's identity, asked at
+    // once, by which alone it is taken for ours after a lost connection.
+    QTest::newRow("the default printer") << QStringList{} << 6;
+    // A queue named is asked for alone, and whether the service has it before libcups looks
+    // for it on the network where it has none: never the whole list, with libcups's look-up
+    // of the network's printers that lasts a second wherever DNS-SD runs.
+    QTest::newRow("a queue named") << QStringList{"--printer", "LanternfoldPDF"} << 7;
+}
+
 void TestSheet::printsWithTheWindowsLog() {
+    QFETCH(QStringList, arguments);
+    QFETCH(int, requests);
     REQUIRE_PRINT_SERVICE();
     TestHome home;
     QProcessEnvironment env = NoDisplay();
     env.insert("HOME", home.path());
     const int pdfsBefore = print_service::WaitForPdfs(0, 0).size();
     const int requestsBefore = print_service::AccessLogRequests();
-    const SheetRun run = RunSheet({}, env);
+    const int listsBefore = print_service::AccessLogCount("CUPS-Get-Printers");
+    const SheetRun run = RunSheet(arguments, env);
     QCOMPARE(run.err, QString());
     QCOMPARE(run.status, 0);
-    // As many requests as lp makes, and one: the default printer with its attributes, its
-    // PPD, and the held job's create, send and release; and the job's identity, asked at
-    // once, by which alone it is taken for ours after a lost connection.
-    QCOMPARE(print_service::AccessLogRequests() - requestsBefore, 6);
+    QCOMPARE(print_service::AccessLogRequests() - requestsBefore, requests);
+    QCOMPARE(print_service::AccessLogCount("CUPS-Get-Printers"), listsBefore);
     const QStringList said = run.out.split('\n');
     QCOMPARE(said.value(0), "Printed 6 cookies (2 across, 3 down) on LanternfoldPDF; the log is " +
                                 home.logPath());
@@ -235,27 +249,6 @@ void TestSheet::printsWithTheWindowsLog() {
                             "Finished drawing a column to printer.",
                             "Printing done."};
     QCOMPARE(home.readLog(), (lines.join("\r\n") + "\r\n").toUtf8());
-    QCOMPARE(print_service::WaitForPdfs(pdfsBefore + 1).size(), pdfsBefore + 1);
-}
-
-// A queue named on the command line is asked for alone: the whole list, with libcups's
-// look-up of the network's printers that lasts a second wherever DNS-SD runs, is not read.
-void TestSheet::namedQueueAskedForAlone() {
-    REQUIRE_PRINT_SERVICE();
-    TestHome home;
-    QProcessEnvironment env = NoDisplay();
-    env.insert("HOME", home.path());
-    const int pdfsBefore = print_service::WaitForPdfs(0, 0).size();
-    const int requestsBefore = print_service::AccessLogRequests();
-    const int listsBefore = print_service::AccessLogCount("CUPS-Get-Printers");
-    const SheetRun run = RunSheet({"--printer", "LanternfoldPDF"}, env);
-    QCOMPARE(run.err, QString());
-    QCOMPARE(run.status, 0);
-    QCOMPARE(print_service::AccessLogCount("CUPS-Get-Printers"), listsBefore);
-    // The default's six, and whether the service has that queue before libcups looks for
-    // it on the network where it has none.
-    QCOMPARE(print_service::AccessLogRequests() - requestsBefore, 7);
-    QCOMPARE(home.readLog().split('\r').value(0), "LanternfoldPDF");
     QCOMPARE(print_service::WaitForPdfs(pdfsBefore + 1).size(), pdfsBefore + 1);
 }
 
