@@ -133,7 +133,8 @@ CONF
     local extras=()
     if [ "${2:-}" = hostile ]; then
         launch_hostile "$name"
-        extras=("${hostile_kinds[@]/#/$name}")
+        # None are announced where avahi has no folder of services of its own.
+        [ -f "$dir/hostile/unavailable" ] || extras=("${hostile_kinds[@]/#/$name}")
         [ ! -f "$dir/password/name" ] || extras+=("${name}Password")
     fi
     wait_listening "$dir" "$dir/borderless" "$dir/password"
