@@ -22,11 +22,6 @@ EarlierAnswers::Entry EarlierAnswers::Default(const std::function<Entry()>& read
     return entry_;
 }
 
-void EarlierAnswers::KeepEntry(Entry entry) {
-    Drop();
-    entry_ = std::move(entry);
-}
-
 EarlierAnswers::ForContext EarlierAnswers::TakeForContext(const std::string& printer,
                                                           const PrinterSettings& settings) {
     ForContext taken;

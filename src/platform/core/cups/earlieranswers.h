@@ -27,7 +27,8 @@ public:
     // The default's entry, the read-ahead's where one runs, else read()'s; kept for the
     // next request, and the read-ahead's context with it.
     Entry Default(const std::function<Entry()>& read);
-    void KeepEntry(Entry entry);
+    // After a Drop: the entry of the queue that the request asked for by name.
+    void KeepEntry(Entry entry) { entry_ = std::move(entry); }
     bool HasEntry() const { return entry_ != nullptr; }
     // Where the paper list keeps the PPD it downloads.
     std::unique_ptr<cups_info::PpdDownload>* PpdSlot() { return &ppd_; }
