@@ -2,6 +2,7 @@
 
 #include "fc1texts.h"
 #include "geometry.h"
+#include "pictures.h"
 #include "platform/core/printer.h"
 #include "platform/core/random.h"
 #include "platform/widgets/accessible.h"
@@ -9,14 +10,11 @@
 #include "printjob.h"
 #include "prt.h"
 
-#include <QIcon>
-#include <QImage>
+#include <QApplication>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTimer>
-#include <QtMath>
-#include <algorithm>
 
 TForm1* Form1 = nullptr;
 
@@ -28,32 +26,6 @@ constexpr int statusBarHeight = 19;
 constexpr int fontPixels = 11;
 constexpr int adFontPoints = 16;
 const QColor adBackground(173, 233, 252);
-
-// The pictures are drawn from their SVG at build time, at the sizes that screens and
-// task bars ask for (see src/CMakeLists.txt): the window needs no SVG renderer.
-constexpr int logoPixels = 130;
-
-// The logo at sidePixels on a screen of pixelRatio, in the screen's own pixels: the
-// rendering for the next whole ratio up, scaled down where the ratio is not whole.
-QPixmap logo(qreal pixelRatio) {
-    const int side = qCeil(logoPixels * pixelRatio);
-    const int rendered = std::clamp(qCeil(pixelRatio), 1, 3);
-    QImage image(QString(":/lanternfold/logo-%1x.png").arg(rendered));
-    if (image.width() != side)
-        image = image.scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    QPixmap pixmap = QPixmap::fromImage(image);
-    pixmap.setDevicePixelRatio(pixelRatio);
-    return pixmap;
-}
-
-// The program's icon at the sizes that task bars and window switchers ask for, in
-// pixels of the screen: twice as many on a screen of ratio 2.
-QIcon programIcon() {
-    QIcon icon;
-    for (const int side : {16, 24, 32, 48, 64, 96, 128, 256})
-        icon.addFile(QString(":/lanternfold/icon-%1.png").arg(side), QSize(side, side));
-    return icon;
-}
 
 // A text option takes the application's direction, which a right-to-left language turns.
 QTextOption leftToRight(QTextOption option) {
@@ -114,6 +86,20 @@ QString qtext(const std::string& text) {
     return QString::fromStdString(text);
 }
 
+// The application's font is font while the object lives. A control lays its text out once
+// in the application's font before it takes its window's: with the window's font there,
+// the system's font is read only where a dialog shows in it.
+class ApplicationFontWhile {
+public:
+    explicit ApplicationFontWhile(const QFont& font) { QApplication::setFont(font); }
+    ~ApplicationFontWhile() { QApplication::setFont(system_); }
+    ApplicationFontWhile(const ApplicationFontWhile&) = delete;
+    ApplicationFontWhile& operator=(const ApplicationFontWhile&) = delete;
+
+private:
+    const QFont system_ = QApplication::font();
+};
+
 } // namespace
 
 TForm1::TForm1() {
@@ -133,7 +119,10 @@ TForm1::TForm1() {
     resize(clientWidth, clientHeight);
 
     InstallAccessibleControls();
-    createControls();
+    {
+        const ApplicationFontWhile controlsFont(font);
+        createControls();
+    }
     nameForScreenReaders();
     createDialogs();
     connectHandlers();
@@ -149,7 +138,7 @@ TForm1::~TForm1() {
 
 void TForm1::createControls() {
     Image1 = place(new QLabel(this), "Image1", {16, 8, 130, 130});
-    Image1->setPixmap(logo(devicePixelRatioF()));
+    Image1->setPixmap(Logo(devicePixelRatioF()));
     ExitButton = place(new TButton("Exit", this), "ExitButton", {16, 336, 75, 25});
     PrintButton = place(new TButton("4.  Print                         ", this), "PrintButton",
                         {16, 312, 129, 17});
@@ -252,7 +241,7 @@ void TForm1::showEvent(QShowEvent* event) {
     // Drawing the icon at its seven sizes would hold up the window's mapping: it comes
     // a moment later, and task bars take it when it does.
     if (!testAttribute(Qt::WA_SetWindowIcon))
-        QTimer::singleShot(0, this, [this] { setWindowIcon(programIcon()); });
+        QTimer::singleShot(0, this, [this] { setWindowIcon(ProgramIcon()); });
 }
 
 void TForm1::resizeEvent(QResizeEvent* event) {

@@ -41,6 +41,13 @@ done
 for side in 16 32 48 64 128; do
     [[ "$icons" == *"Icon ($side x $side)"* ]] || fail "no $side px icon among: $icons"
 done
+# Its pictures are PNGs named as such: no image plugin is asked, and none loads the SVG
+# renderer into the window.
+loaded=$(grep -oE '[^/ ]*(imageformats/[^ ]*|libQt6Svg[^ ]*)$' "/proc/$APP_PID/maps" | sort -u)
+[ -z "$loaded" ] || fail "the window loaded $(echo $loaded)"
+# Its controls lay out their text in the window's font only: the system's font is not read.
+fonts=$(grep -oE '[^ ]*\.(ttf|otf|pfb|pfa)$' "/proc/$APP_PID/maps" | sort -u)
+[ "$(echo "$fonts" | wc -w)" = 1 ] || fail "the window read the fonts $(echo $fonts)"
 click_at $((16 + 129 / 2)) $((312 + 17 / 2)) # Print
 wait_for_file "$HOME/_~PrtCookies.Txt" 30 || fail "no log was written"
 

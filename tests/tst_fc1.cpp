@@ -221,6 +221,9 @@ void TestFc1::picturesAtThePixelRatio() {
     for (const int side : {16, 32, 48, 64, 128})
         QVERIFY2(icons.contains(QSize(side, side)), qPrintable(QString::number(side)));
     QVERIFY(icons.contains(QSize(32, 32) * ratio));
+    // A size between the renderings, and the largest, which is read only when asked for.
+    QCOMPARE(form_->windowIcon().pixmap(QSize(40, 40), 1.0).size(), QSize(40, 40));
+    QCOMPARE(form_->windowIcon().pixmap(QSize(256, 256), 1.0).size(), QSize(256, 256));
     // The logo's lettering is drawn from outlines: no font is looked up for it.
     QFile svg(QFINDTESTDATA("../resources/logo.svg"));
     QVERIFY(svg.open(QIODevice::ReadOnly));
