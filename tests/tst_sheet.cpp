@@ -20,6 +20,8 @@ private slots:
     void forScripts();
     void printedWithoutItsLog();
     void printsOnThePrintersPaper();
+    void listsTheUsersInstances_data();
+    void listsTheUsersInstances();
 };
 
 void TestSheet::options_data() {
@@ -387,6 +389,58 @@ void TestSheet::printsOnThePrintersPaper() {
     QVERIFY2(custom.err.startsWith("lanternfold-sheet: --paper Custom: the printer has ") &&
                  !custom.err.contains("Custom, ") && custom.err.contains(", Custom.WxH\n"),
              qPrintable(custom.err));
+}
+
+// The list is the service's queues, asked for by their names alone, with the instances
+// that the user's lpoptions gives them, and the default as lp takes it.
+void TestSheet::listsTheUsersInstances_data() {
+    QTest::addColumn<QString>("lpoptions");
+    QTest::addColumn<QString>("lpdest");
+    QTest::addColumn<QString>("listed");
+    QTest::newRow("none") << ""
+                          << ""
+                          << "LanternfoldPDF (default)\n";
+    // An instance of a queue the service lacks, an empty one and a comment are none.
+    QTest::newRow("instances")
+        << "Dest LanternfoldPDF/draft sides=one-sided\nDest Missing/x\nDest LanternfoldPDF/\n"
+           "#Dest LanternfoldPDF/off\n\tDest LanternfoldPDF/Aa\nDest LanternfoldPDF/draft\n"
+        << ""
+        << "LanternfoldPDF (default)\nLanternfoldPDF/Aa\nLanternfoldPDF/draft\n";
+    // Listed under the queue's own name, whatever the case lpoptions writes it in.
+    QTest::newRow("the user's default") << "default lanternfoldpdf/wide\n"
+                                        << ""
+                                        << "LanternfoldPDF\nLanternfoldPDF/wide (default)\n";
+    QTest::newRow("LPDEST before lpoptions")
+        << "Default LanternfoldPDF/wide\nDest LanternfoldPDF/draft\n"
+        << "LanternfoldPDF/draft"
+        << "LanternfoldPDF\nLanternfoldPDF/draft (default)\nLanternfoldPDF/wide\n";
+}
+
+void TestSheet::listsTheUsersInstances() {
+    QFETCH(QString, lpoptions);
+    QFETCH(QString, lpdest);
+    QFETCH(QString, listed);
+    REQUIRE_PRINT_SERVICE();
+    print_service::Use(print_service::WithPdfPrinter);
+    TestHome home;
+    QVERIFY(QDir(home.path()).mkdir(".cups"));
+    QFile file(home.path() + "/.cups/lpoptions");
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(lpoptions.toUtf8());
+    file.close();
+    QProcessEnvironment env = NoDisplay();
+    env.insert("HOME", home.path());
+    env.remove("PRINTER");
+    if (lpdest.isEmpty())
+        env.remove("LPDEST");
+    else
+        env.insert("LPDEST", lpdest);
+    const SheetRun run = RunSheet({"--list-printers"}, env);
+    QCOMPARE(run.err, QString());
+    QCOMPARE(run.status, 0);
+    // Other tests' queues on the same service are not this test's.
+    QStringList ours = run.out.split('\n').filter(QRegularExpression("^LanternfoldPDF\\b"));
+    QCOMPARE(ours.join('\n') + '\n', listed);
 }
 
 QTEST_GUILESS_MAIN(TestSheet)

@@ -4,6 +4,7 @@
 #include "platform/core/cups/cupsconnection.h"
 #include "platform/core/cups/cupsdocument.h"
 #include "platform/core/cups/cupsprinterinfo.h"
+#include "platform/core/cups/queuelist.h"
 #include "platform/core/cups/temporaryqueue.h"
 #include "platform/core/errors.h"
 #include "platform/core/printer.h"
@@ -43,19 +44,16 @@ PrintBackend::Destinations CupsBackend::Enumerate() {
 PrintBackend::Destinations CupsBackend::enumerate() {
     cups_info::AnnouncedPrinters announced(announcedBrowseMs);
     CupsConnection connection(ReadLimitSeconds());
-    cups_dest_t* dests = nullptr;
-    const int count = cupsGetDests2(connection.Http(), &dests);
-    connection.ThrowIfTimedOut();
-    if (count == 0)
-        ThrowIfRequestFailed();
     Destinations found;
-    for (int i = 0; i < count; ++i) {
-        std::string name = cups_info::EntryName(dests[i]);
-        if (dests[i].is_default)
+    found.names = cups_info::QueueNames(connection);
+    // libcups's default: the user's (LPDEST, PRINTER, lpoptions) before the service's.
+    if (cups_dest_t* dest = cupsGetNamedDest(connection.Http(), nullptr, nullptr)) {
+        const std::string name = cups_info::EntryName(*dest);
+        cupsFreeDests(1, dest);
+        if (std::find(found.names.begin(), found.names.end(), name) != found.names.end())
             found.defaultName = name;
-        found.names.push_back(std::move(name));
     }
-    cupsFreeDests(count, dests);
+    connection.ThrowIfTimedOut();
     for (std::string& name : announced.Names(connection.LimitSeconds()))
         if (std::find(found.names.begin(), found.names.end(), name) == found.names.end())
             found.names.push_back(std::move(name));

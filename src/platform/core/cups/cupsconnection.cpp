@@ -61,8 +61,12 @@ std::string UnreachableReason() {
     return "The print service at " + where + " cannot be reached: " + std::strerror(reason);
 }
 
+std::string NoAnswerText() {
+    return "the print service ended the connection without an answer";
+}
+
 std::string LastErrorText(http_t* http) {
-    constexpr char noAnswer[] = "the print service ended the connection without an answer";
+    const std::string noAnswer = NoAnswerText();
     const ipp_status_t status = cupsLastError();
     if (http && (status <= IPP_STATUS_OK_EVENTS_COMPLETE || status == IPP_STATUS_ERROR_INTERNAL)) {
         const int error = httpError(http);

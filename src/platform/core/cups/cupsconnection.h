@@ -75,6 +75,9 @@ template <class Work> auto WithCupsSettings(Work work) {
 // Why the print service cannot be reached, where it was looked for; empty when it can.
 std::string UnreachableReason();
 
+// What is said where a request had no answer that could be read.
+std::string NoAnswerText();
+
 // The words of libcups's last status. Where libcups took them from a system call that
 // had not failed ("Success") or from a status of success although the request failed
 // ("successful-ok"), the connection ended without an answer, and that is said instead.

@@ -16,15 +16,14 @@ namespace cups_info {
 bool MakeTemporaryQueue(const std::string& queue, int limitSeconds);
 
 // A browse for the printers that DNS-SD announces, on a thread of its own from the moment
-// it is made: libcups's list of the printers (cupsGetDests2) browses for a quarter of a
-// second only, and on a busy machine it misses printers that lpstat -e lists.
+// it is made, beside the request for the service's own queues: the list has every printer
+// that lpstat -e lists, whose browse a busy machine does not cut short.
 class AnnouncedPrinters {
 public:
     // Ends once every printer it found has answered, or after browseMs.
     explicit AnnouncedPrinters(int browseMs);
-    // The names found, once the browse has ended or waitSeconds more have passed: libcups
-    // also asks the scheduler for its queues, on a connection without a time limit. What
-    // it finds after that is let go.
+    // The names found, once the browse has ended or waitSeconds more have passed: what it
+    // finds after that is let go.
     std::vector<std::string> Names(int waitSeconds);
 
 private:
