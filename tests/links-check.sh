@@ -3,7 +3,7 @@
 # tests of the print path. The sheet command loads no GUI library at all, X11's and the
 # font libraries included, neither linked nor at run time while it prints (through the
 # scheduler whose socket CUPS_SERVER names, where one runs) or writes a PDF or an SVG;
-# only a PNG loads its writer, and Qt Gui with it.
+# only a PNG loads its writer, and Qt Gui with it. Only printing loads libcups.
 #   links-check.sh SHEET PROGRAM...
 set -uo pipefail
 sheet=$1
@@ -37,6 +37,16 @@ for run in "${runs[@]}"; do
     libraries=$(loaded $run) || exit 1
     found=$(grep -E "$gui" <<<"$libraries" | tr '\n' ' ')
     [ -z "$found" ] || { echo "FAIL: lanternfold-sheet ${run:-printing} loads $found" >&2; exit 1; }
+    # libcups is loaded when the print service is first asked: a file never asks it.
+    cups=$(grep -c 'libcups' <<<"$libraries")
+    if [ -n "$run" ] && [ "$cups" != 0 ]; then
+        echo "FAIL: lanternfold-sheet $run loads libcups" >&2
+        exit 1
+    fi
+    if [ -z "$run" ] && [ "$cups" = 0 ]; then
+        echo "FAIL: lanternfold-sheet printed without libcups" >&2
+        exit 1
+    fi
     echo "lanternfold-sheet ${run:-printing}: $(wc -l <<<"$libraries") libraries, no GUI library"
 done
 # The check sees a GUI library where one is loaded: the PNG writer's.

@@ -42,6 +42,7 @@ class TestPaperTable : public QObject {
 private slots:
     void documentedPapers_data();
     void documentedPapers();
+    void standardPapersAreTheMediaTables();
     void everyVendorPageSize_data();
     void everyVendorPageSize();
 };
@@ -134,6 +135,19 @@ void TestPaperTable::documentedPapers() {
     QVERIFY(media);
     QCOMPARE(hundredths(*paper), hundredths(*media));
     QCOMPARE(paper->marginsPoints, QMarginsF());
+}
+
+// The standard papers known without libcups are its media table's, name for name and size
+// for size: a file on any of them is the one that libcups's table would have given.
+void TestPaperTable::standardPapersAreTheMediaTables() {
+    for (const StandardPaper& standard : StandardPaperTable()) {
+        const pwg_media_t* media = pwgMediaForPPD(standard.ppd);
+        QVERIFY2(media, standard.ppd);
+        QCOMPARE(QString(media->ppd), QString(standard.ppd));
+        QCOMPARE(QString(media->pwg), QString(standard.pwg));
+        QCOMPARE(media->width, standard.widthHundredthsMm);
+        QCOMPARE(media->length, standard.lengthHundredthsMm);
+    }
 }
 
 void TestPaperTable::everyVendorPageSize_data() {

@@ -66,16 +66,15 @@ std::string NoAnswerText() {
 }
 
 std::string LastErrorText(http_t* http) {
-    const std::string noAnswer = NoAnswerText();
     const ipp_status_t status = cupsLastError();
     if (http && (status <= IPP_STATUS_OK_EVENTS_COMPLETE || status == IPP_STATUS_ERROR_INTERNAL)) {
         const int error = httpError(http);
-        return error != 0 ? std::strerror(error) : noAnswer;
+        return error != 0 ? std::strerror(error) : NoAnswerText();
     }
     const char* text = cupsLastErrorString();
     std::string words = text && *text ? text : ippErrorString(status);
     if (words == std::strerror(0) || words == ippErrorString(IPP_STATUS_OK))
-        return noAnswer;
+        return NoAnswerText();
     return words;
 }
 

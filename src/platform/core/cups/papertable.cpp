@@ -3,9 +3,7 @@
 #include <QByteArray>
 #include <QLocale>
 #include <QString>
-#include <algorithm>
 #include <cups/cups.h>
-#include <string_view>
 
 namespace {
 
@@ -35,55 +33,6 @@ bool sameName(const std::string& a, const std::string& b) {
     return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) == 0;
 }
 
-// The standard page sizes of printer descriptions.
-const char* const standardPapers[] = {"A0",
-                                      "A1",
-                                      "A2",
-                                      "A3",
-                                      "A4",
-                                      "A5",
-                                      "A6",
-                                      "A7",
-                                      "A8",
-                                      "A9",
-                                      "A10",
-                                      "B0",
-                                      "B1",
-                                      "B2",
-                                      "B3",
-                                      "B4",
-                                      "B5",
-                                      "B6",
-                                      "ISOB0",
-                                      "ISOB1",
-                                      "ISOB2",
-                                      "ISOB3",
-                                      "ISOB4",
-                                      "ISOB5",
-                                      "ISOB6",
-                                      "C3",
-                                      "C4",
-                                      "C5",
-                                      "C6",
-                                      "Letter",
-                                      "Legal",
-                                      "Executive",
-                                      "Statement",
-                                      "Tabloid",
-                                      "Ledger",
-                                      "Folio",
-                                      "Quarto",
-                                      "10x14",
-                                      "11x17",
-                                      "EnvC4",
-                                      "EnvC5",
-                                      "EnvC6",
-                                      "EnvDL",
-                                      "Env10",
-                                      "EnvMonarch",
-                                      "Postcard",
-                                      "DoublePostcard"};
-
 } // namespace
 
 std::string PrintersPaper(const std::vector<std::string>& papers, const std::string& wanted) {
@@ -110,6 +59,8 @@ std::string PrintersPaper(const std::vector<std::string>& papers, const std::str
 }
 
 std::optional<Paper> PaperNamed(const std::string& name) {
+    if (std::optional<Paper> standard = StandardPaperNamed(name))
+        return standard;
     const pwg_media_t* media = mediaNamed(name);
     if (!media || media->width <= 0 || media->length <= 0)
         return std::nullopt;
@@ -122,12 +73,6 @@ std::optional<Paper> PaperNamed(const std::string& name) {
     return paper;
 }
 
-LengthUnit UnitOfPwgName(const std::string& pwg) {
-    const std::string_view name = pwg;
-    return name.size() >= 2 && name.substr(name.size() - 2) == "in" ? LengthUnit::Inch
-                                                                    : LengthUnit::Millimetre;
-}
-
 Paper SystemPaper() {
     if (const std::optional<Paper> system = PaperNamed(SystemPaperName()))
         return *system;
@@ -137,9 +82,7 @@ Paper SystemPaper() {
 
 std::vector<std::string> StandardPapers() {
     std::vector<std::string> papers;
-    for (const char* name : standardPapers)
-        if (const std::optional<Paper> paper = PaperNamed(name);
-            paper && std::find(papers.begin(), papers.end(), paper->key) == papers.end())
-            papers.push_back(paper->key);
+    for (const StandardPaper& paper : StandardPaperTable())
+        papers.emplace_back(paper.ppd);
     return papers;
 }

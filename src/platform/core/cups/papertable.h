@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/paper.h"
+#include "platform/core/standardpapers.h"
 
 #include <optional>
 #include <string>
@@ -10,20 +11,16 @@
 // the locale's (Letter where the locale measures in US units, A4 elsewhere).
 Paper SystemPaper();
 
-// The standard page sizes of printer descriptions (A0 to A10, B0 to B6, Letter, Legal,
-// the envelopes...), each once, by its key in the media table.
+// The standard page sizes of printer descriptions (see StandardPaperTable), by their keys.
 std::vector<std::string> StandardPapers();
-
-// The unit that a PWG name defines its size in: inches for "na_letter_8.5x11in",
-// millimetres for "iso_a4_210x297mm" and for any other name.
-LengthUnit UnitOfPwgName(const std::string& pwg);
 
 // The paper of that name in the print system's own media table (libcups's), the whole
 // sheet printable: a PPD name as queues give it ("A4", "Letter", "EnvC5", also in lower
 // case or with only its first letter capital: "a4", "letter"), a size by its measures as
 // lp takes it ("Custom.8x10in", "210x297mm"), a PWG name ("iso_a5_148x210mm") or a
 // legacy IPP one ("na-legal"). Its key is the PPD name where the table has one. nullopt
-// where the table has no such paper, or its size is none.
+// where the table has no such paper, or its size is none. The standard papers are
+// looked up without libcups.
 std::optional<Paper> PaperNamed(const std::string& name);
 
 // The printer's own entry of papers for the paper wanted: wanted itself in any case,

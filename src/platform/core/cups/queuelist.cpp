@@ -4,6 +4,7 @@
 #include "platform/core/cups/jobrequest.h"
 #include "platform/core/errors.h"
 
+#include <QStringList>
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -64,12 +65,21 @@ std::vector<std::string> serverQueues(const CupsConnection& connection) {
     return queues;
 }
 
-// libcups's order of its list: by queue, then by instance, the queue itself first.
-bool listedBefore(const Instance& a, const Instance& b) {
-    const std::string queueA = lowered(a.first), queueB = lowered(b.first);
-    if (queueA != queueB)
-        return queueA < queueB;
-    return lowered(a.second) < lowered(b.second);
+bool sameName(const std::string& a, const std::string& b) {
+    return lowered(a) == lowered(b);
+}
+
+// The instances that the lpoptions files give queue, each once, by name with letter case
+// aside.
+QStringList instancesOf(const std::string& queue, const std::vector<Instance>& named) {
+    QStringList instances;
+    for (const auto& [of, instance] : named) {
+        const QString name = QString::fromStdString(instance);
+        if (sameName(of, queue) && !instances.contains(name, Qt::CaseInsensitive))
+            instances << name;
+    }
+    instances.sort(Qt::CaseInsensitive);
+    return instances;
 }
 
 } // namespace
@@ -99,28 +109,19 @@ std::vector<Instance> InstancesIn(const std::string& lpoptions) {
     return instances;
 }
 
+// The service lists its queues by name already, letter case aside.
 std::vector<std::string> QueueNames(const CupsConnection& connection) {
     const std::vector<std::string> queues = serverQueues(connection);
-    std::vector<Instance> entries;
-    for (const std::string& queue : queues)
-        entries.emplace_back(queue, std::string());
+    std::vector<Instance> named;
     for (const std::string& file : lpoptionsFiles())
-        for (const auto& [queue, instance] : InstancesIn(fileText(file))) {
-            const auto own = std::find_if(queues.begin(), queues.end(), [&](const std::string& q) {
-                return lowered(q) == lowered(queue);
-            });
-            if (own != queues.end())
-                entries.emplace_back(*own, instance);
-        }
-    std::stable_sort(entries.begin(), entries.end(), listedBefore);
-    entries.erase(std::unique(entries.begin(), entries.end(),
-                              [](const Instance& a, const Instance& b) {
-                                  return !listedBefore(a, b) && !listedBefore(b, a);
-                              }),
-                  entries.end());
+        for (Instance& instance : InstancesIn(fileText(file)))
+            named.push_back(std::move(instance));
     std::vector<std::string> names;
-    for (const auto& [queue, instance] : entries)
-        names.push_back(instance.empty() ? queue : queue + "/" + instance);
+    for (const std::string& queue : queues) {
+        names.push_back(queue);
+        for (const QString& instance : instancesOf(queue, named))
+            names.push_back(queue + "/" + instance.toStdString());
+    }
     return names;
 }
 
