@@ -4,7 +4,7 @@
 # one Markdown table on stdout.
 #   bench/run.sh BUILD_DIR [ROUNDS]        (BUILD_DIR: a release build; ROUNDS: 15, and
 #                                          fewer only to try the script)
-# Needs Xvfb, xev, xdotool, inotifywait and stress-ng.
+# Needs Xvfb, xev, xdotool, inotifywait, stress-ng and pdftoppm.
 set -euo pipefail
 export LC_ALL=C
 build=$(cd "${1:?usage: bench/run.sh BUILD_DIR [ROUNDS]}" && pwd)
@@ -236,7 +236,7 @@ pdf_round() {
     started=$(now_us)
     QT_QPA_PLATFORM=offscreen taskset -c "$cpus" "$@" >/dev/null 2>&1 ||
         { echo "bench: $* failed" >&2; return 1; }
-    sample "$name.ms" $((($(now_us) - started) / 1000))
+    sample "$name.us" $(($(now_us) - started))
 }
 
 # The libraries a command loads, and that a run of it opens, however they are reached.
@@ -297,6 +297,22 @@ for dpi in 300 1200 2400; do
         sample "png_$dpi.peak_kb" "$peak"
     done
 done
+# The A3 sheet as PNG by the sheet command and by Poppler's pdftoppm from the command's
+# PDF of it, taking turns: processor seconds, three rounds each.
+"$sheet" -o "$work/a3.pdf" --paper a3 >/dev/null
+png_round() {
+    local name=$1
+    shift
+    /usr/bin/time -f '%U %S' -o "$work/png.time" taskset -c "$cpus" "$@" >/dev/null 2>&1
+    sample "$name.cpu_s" "$(awk '{ print $1 + $2 }' "$work/png.time")"
+}
+for dpi in 600 1200; do
+    for round in 1 2 3; do
+        ours_png="png_round ours_png_$dpi $sheet -o $work/sheet.png --paper a3 --dpi $dpi"
+        poppler_png="png_round poppler_png_$dpi pdftoppm -png -r $dpi -singlefile $work/a3.pdf $work/poppler"
+        if ((round % 2)); then $ours_png; $poppler_png; else $poppler_png; $ours_png; fi
+    done
+done
 draw=$(QT_QPA_PLATFORM=offscreen "$build/bench/bench_draw" --benchmark_filter=PdfSheet \
     --benchmark_repetitions="$rounds" --benchmark_report_aggregates_only=true 2>/dev/null |
     awk '/PdfSheet_median/ { for (i = 1; i <= NF; ++i) if ($i ~ /^cells\/s=/) print $i }')
@@ -342,9 +358,9 @@ m=$(median sheet.requests) f=$(median lp.requests)
 row "requests to the print service, lanternfold-sheet / lp" "$m" "$f" "—" "≤ 5"
 row "libraries loaded, lanternfold-sheet printing / lp" "$libraries_sheet" "$libraries_lp" \
     "$(ratio "$libraries_sheet" "$libraries_lp")" "—"
-m=$(median sheet_pdf.ms) f=$(median floor_pdf.ms)
-row "lanternfold-sheet -o sheet.pdf / a QPdfWriter program of the same cells" "$m ms" "$f ms" \
-    "$(ratio "$m" "$f")" "≤ 1.10"
+m=$(median sheet_pdf.us) f=$(median floor_pdf.us)
+row "lanternfold-sheet -o sheet.pdf / a QCoreApplication QPdfWriter program of the same cells" \
+    "$(ratio "$m" 1000) ms" "$(ratio "$f" 1000) ms" "$(ratio "$m" "$f")" "≤ 1.00"
 row "libraries loaded, lanternfold-sheet -o sheet.pdf / the QPdfWriter program" \
     "$libraries_pdf" "$libraries_floor_pdf" "$(ratio "$libraries_pdf" "$libraries_floor_pdf")" "—"
 row "SVG bytes, densest (its PDF file)" "$(stat -c %s "$work/densest.svg") B" \
@@ -353,6 +369,11 @@ for dpi in 300 1200 2400; do
     m=$(median "png_$dpi.peak_kb")
     row "PNG of A3 at $dpi dpi (lanternfold-sheet): time, peak memory" \
         "$(median "png_$dpi.s") s, $((m / 1024)) MiB" "—" "—" "≤ 64 MiB"
+done
+for dpi in 600 1200; do
+    m=$(median "ours_png_$dpi.cpu_s") f=$(median "poppler_png_$dpi.cpu_s")
+    row "PNG of A3 at $dpi dpi, processor time: lanternfold-sheet / pdftoppm of its PDF" \
+        "$m s" "$f s" "$(ratio "$m" "$f")" "—"
 done
 m=$(median ours.startup_requests) f=$(median floor.startup_requests)
 row "requests to the print service, start-up" "$m" "$f" "—" "≤ floor"
