@@ -328,12 +328,14 @@ void TestSheetFiles::filePaperFromTheSystem() {
         qPrintable(text));
 }
 
-// A FIFO or a device node named by --output is written as it is, as cp writes it; it is
-// never replaced by a regular file.
+// A FIFO or a device node named by --output is written as it is, as cp writes it, and so
+// is the pipe that a link to the command's own standard output reaches (its target is
+// the kernel's "pipe:[N]", no path); none is replaced by a regular file.
 void TestSheetFiles::outputThatIsNoRegularFile_data() {
     QTest::addColumn<QString>("kind");
     QTest::newRow("a FIFO") << "fifo";
     QTest::newRow("a device node") << "device";
+    QTest::newRow("a link to the standard output's pipe") << "pipe";
 }
 
 void TestSheetFiles::outputThatIsNoRegularFile() {
@@ -346,18 +348,24 @@ void TestSheetFiles::outputThatIsNoRegularFile() {
         QCOMPARE(mkfifo(path.constData(), 0600), 0);
         reader.start("cat", {node});
         QVERIFY(reader.waitForStarted());
+    } else if (kind == "pipe") {
+        QVERIFY(QFile::link("/proc/self/fd/1", node));
     } else {
         if (geteuid() != 0)
             QSKIP("a device node of the test's own needs root");
         // The null device's numbers, on a node of the test's own: never a real device.
         QCOMPARE(mknod(path.constData(), S_IFCHR | 0600, makedev(1, 3)), 0);
     }
-    const SheetRun run = RunSheet({"--output", node, "--format", "pdf"}, NoDisplay());
+    const SheetRun run = RunSheet({"--output", node, "--format", "pdf", "--quiet"}, NoDisplay());
     QCOMPARE(run.err, QString());
     QCOMPARE(run.status, 0);
     struct stat after {};
     QCOMPARE(lstat(path.constData(), &after), 0);
-    QVERIFY(kind == "fifo" ? S_ISFIFO(after.st_mode) : S_ISCHR(after.st_mode));
+    QVERIFY(kind == "fifo"   ? S_ISFIFO(after.st_mode)
+            : kind == "pipe" ? S_ISLNK(after.st_mode)
+                             : S_ISCHR(after.st_mode));
+    if (kind == "pipe")
+        QVERIFY2(run.out.startsWith("%PDF-1.4"), qPrintable(run.out.left(40)));
     if (kind == "fifo") {
         QVERIFY(reader.waitForFinished(30000));
         QVERIFY(reader.readAllStandardOutput().startsWith("%PDF-1.4"));

@@ -1,7 +1,6 @@
 #include "sheetoptions.h"
 
 #include <algorithm>
-#include <regex>
 
 namespace {
 
@@ -34,16 +33,17 @@ std::string WithDecimalPoint(std::string text, const std::string& localePoint) {
 
 std::int16_t SixteenthsOf(const std::string& option, const std::string& inches,
                           const std::string& localePoint) {
-    static const std::regex number(R"((\d*)(?:\.(\d*))?)");
     const std::string read = WithDecimalPoint(inches, localePoint);
-    std::smatch parts;
-    if (!std::regex_match(read, parts, number) ||
-        (parts[1].length() == 0 && parts[2].length() == 0))
+    const std::size_t point = read.find('.');
+    std::string whole = read.substr(0, point);
+    std::string fraction = point == std::string::npos ? "" : read.substr(point + 1);
+    const auto digits = [](const std::string& text) {
+        return text.find_first_not_of("0123456789") == std::string::npos;
+    };
+    if (!digits(whole) || !digits(fraction) || (whole.empty() && fraction.empty()))
         throw UsageError(option + " " + inches + ": not a size in inches (for instance 3 or 2.5)");
     // Leading zeros are part of a number, not of its size.
-    std::string whole = parts[1].str();
     whole.erase(0, std::min(whole.find_first_not_of('0'), whole.size()));
-    std::string fraction = parts[2].str();
     const bool beyondGrid = fraction.size() > std::size_t(fractionDigits) &&
                             fraction.find_first_not_of('0', fractionDigits) != std::string::npos;
     fraction.resize(fractionDigits, '0');

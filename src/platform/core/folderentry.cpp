@@ -2,10 +2,10 @@
 
 #include "platform/core/errors.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
-#include <regex>
 #include <unistd.h>
 #include <utility>
 
@@ -44,8 +44,13 @@ std::string linkTarget(int folder, const std::string& name) {
 
 // "pipe:[4021]", "socket:[77]", "anon_inode:[eventfd]": no path, only the kernel's.
 bool kernelOnly(const std::string& target) {
-    static const std::regex magic(R"(^[a-z_]+:\[[^\]]*\]$)");
-    return std::regex_match(target, magic);
+    const std::size_t open = target.find(":[");
+    if (open == 0 || open == std::string::npos || target.back() != ']')
+        return false;
+    const bool named = std::all_of(target.begin(), target.begin() + std::ptrdiff_t(open),
+                                   [](char c) { return (c >= 'a' && c <= 'z') || c == '_'; });
+    const std::size_t inside = open + 2;
+    return named && target.find(']', inside) == target.size() - 1;
 }
 
 } // namespace
