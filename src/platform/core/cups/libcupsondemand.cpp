@@ -2,8 +2,8 @@
 // load the library on the first of them: what asks nothing of the print service (a
 // file, the help) never loads libcups, whose start alone, with GnuTLS's, Kerberos's and
 // Avahi's, costs more than the rest of writing a PDF. The declarations are libcups's own
-// headers': a definition that differs from one is a function of its own, and the link
-// then misses libcups's.
+// headers': a definition that differs from its declaration is a function of its own, and
+// the link then fails for want of libcups's.
 #include "platform/core/errors.h"
 
 #include <cups/cups.h>
@@ -49,6 +49,7 @@ template <auto declared> auto real(const char* name) {
 
 } // namespace
 
+// The function of that name in libcups, of the type of its declaration.
 #define LIBCUPS(name) real<&name>(#name)
 
 int cupsAddOption(const char* name, const char* value, int num_options, cups_option_t** options) {

@@ -5,7 +5,6 @@
 #include "platform/core/errors.h"
 
 #include <QStringList>
-#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cups/cups.h>
@@ -82,8 +81,8 @@ QStringList instancesOf(const std::string& queue, const std::vector<Instance>& n
     return instances;
 }
 
-} // namespace
-
+// The instances that lpoptions text names ("Dest queue/instance ..." and "Default
+// queue/instance ..." lines), as {queue, instance}, in the order of the text.
 std::vector<Instance> InstancesIn(const std::string& lpoptions) {
     std::vector<Instance> instances;
     std::istringstream lines(lpoptions);
@@ -108,6 +107,8 @@ std::vector<Instance> InstancesIn(const std::string& lpoptions) {
     }
     return instances;
 }
+
+} // namespace
 
 // The service lists its queues by name already, letter case aside.
 std::vector<std::string> QueueNames(const CupsConnection& connection) {

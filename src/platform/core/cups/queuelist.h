@@ -1,7 +1,6 @@
 #pragma once
 
 #include <string>
-#include <utility>
 #include <vector>
 
 class CupsConnection;
@@ -15,9 +14,5 @@ namespace cups_info {
 // that the system's lpoptions and then the user's name for queues the service has, as
 // libcups reads them. Throws where the request fails, the time limit's failure first.
 std::vector<std::string> QueueNames(const CupsConnection& connection);
-
-// The instances that lpoptions text names ("Dest queue/instance ..." and "Default
-// queue/instance ..." lines), as {queue, instance}, in the order of the text.
-std::vector<std::pair<std::string, std::string>> InstancesIn(const std::string& lpoptions);
 
 } // namespace cups_info
