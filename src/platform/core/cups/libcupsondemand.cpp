@@ -345,8 +345,8 @@ void ppdClose(ppd_file_t* ppd) {
     LIBCUPS(ppdClose)(ppd);
 }
 
-ppd_attr_t* ppdFindAttr(ppd_file_t* ppd, const char* name, const char* spec) {
-    return LIBCUPS(ppdFindAttr)(ppd, name, spec);
+ppd_attr_t* ppdFindAttr(ppd_file_t* ppd, const char* name, const char* specifier) {
+    return LIBCUPS(ppdFindAttr)(ppd, name, specifier);
 }
 
 ppd_choice_t* ppdFindMarkedChoice(ppd_file_t* ppd, const char* keyword) {
