@@ -56,11 +56,14 @@ LengthUnit UnitOfPwgName(const std::string& pwg) {
                                                                     : LengthUnit::Millimetre;
 }
 
-std::optional<Paper> StandardPaperNamed(const std::string& name) {
+std::vector<std::string> PpdNameSpellings(const std::string& name) {
     const QString given = QString::fromStdString(name);
-    const std::string capital = (given.left(1).toUpper() + given.mid(1).toLower()).toStdString();
-    const std::string lower = given.toLower().toStdString();
-    for (const std::string& variant : {name, capital, lower})
+    return {name, (given.left(1).toUpper() + given.mid(1).toLower()).toStdString(),
+            given.toLower().toStdString()};
+}
+
+std::optional<Paper> StandardPaperNamed(const std::string& name) {
+    for (const std::string& variant : PpdNameSpellings(name))
         for (const StandardPaper& standard : StandardPaperTable())
             if (variant == standard.ppd) {
                 const LengthUnit unit = UnitOfPwgName(standard.pwg);

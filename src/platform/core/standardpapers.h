@@ -22,7 +22,11 @@ const std::vector<StandardPaper>& StandardPaperTable();
 // millimetres for "iso_a4_210x297mm" and for any other name.
 LengthUnit UnitOfPwgName(const std::string& pwg);
 
-// The paper under that PPD name, as the media table looks it up: the name as given, with
-// only its first letter capital ("letter", "LETTER"), or in lower case; the whole sheet
-// printable. nullopt where the name is none of the table's.
+// The spellings of a name under which the media table is asked for a PPD name, in turn:
+// the name as given, with only its first letter capital ("Letter" for "letter" and
+// "LETTER"), and in lower case.
+std::vector<std::string> PpdNameSpellings(const std::string& name);
+
+// The paper under one of the PPD name's spellings; the whole sheet printable. nullopt
+// where the name is none of the table's.
 std::optional<Paper> StandardPaperNamed(const std::string& name);

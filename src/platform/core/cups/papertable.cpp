@@ -1,6 +1,5 @@
 #include "platform/core/cups/papertable.h"
 
-#include <QByteArray>
 #include <QLocale>
 #include <QString>
 #include <cups/cups.h>
@@ -10,15 +9,14 @@ namespace {
 // The table's entry under name: the PPD names are kept case by case, the PWG and legacy
 // names in lower case.
 const pwg_media_t* mediaNamed(const std::string& name) {
-    const QString given = QString::fromStdString(name);
-    const QByteArray lower = given.toLower().toUtf8();
-    const QByteArray capital = (given.left(1).toUpper() + given.mid(1).toLower()).toUtf8();
-    for (const QByteArray& ppd : {QByteArray::fromStdString(name), capital, lower})
-        if (const pwg_media_t* media = pwgMediaForPPD(ppd.constData()))
+    const std::vector<std::string> spellings = PpdNameSpellings(name);
+    for (const std::string& ppd : spellings)
+        if (const pwg_media_t* media = pwgMediaForPPD(ppd.c_str()))
             return media;
-    if (const pwg_media_t* media = pwgMediaForPWG(lower.constData()))
+    const std::string& lower = spellings.back();
+    if (const pwg_media_t* media = pwgMediaForPWG(lower.c_str()))
         return media;
-    return pwgMediaForLegacy(lower.constData());
+    return pwgMediaForLegacy(lower.c_str());
 }
 
 // A paper's name without its variant: "A4" of "A4.Borderless". A size by its measures
