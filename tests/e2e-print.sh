@@ -69,7 +69,26 @@ pdf=$(ls -t "$out"/*.pdf 2>/dev/null | head -1)
 [ "$(ls "$out"/*.pdf 2>/dev/null | wc -l)" -eq $((before + 1)) ] || fail "no PDF arrived at the print service"
 pdfinfo "$pdf" | grep -Eq '^Pages: +1$' || fail "the PDF has not one page: $(pdfinfo "$pdf")"
 
+# Printing took no Qt Print Support: the window loads it, with the plugin of its printer
+# setup dialog, only once the dialog opens. Escape there closes it.
+grep -q 'libQt6PrintSupport' "/proc/$APP_PID/maps" && fail "the window loaded Qt Print Support to print"
 click_at $((16 + 137 / 2)) $((368 + 25 / 2)) # Continue
+click_at $((16 + 129 / 2)) $((144 + 25 / 2)) # Printer Setup
+setup=""
+for _ in $(seq 1 300); do
+    setup=$(xdotool search --onlyvisible --name '^Printer Setup$' 2>/dev/null | head -1)
+    [ -n "$setup" ] && break
+    sleep 0.1
+done
+[ -n "$setup" ] || fail "Printer Setup opened no dialog; $(xvfb_report)"
+grep -q 'lanternfold-setup\.so$' "/proc/$APP_PID/maps" || fail "the dialog is not the setup plugin's"
+eval "$(xdotool getwindowgeometry --shell "$setup")"
+xdotool mousemove $((X + 20)) $((Y + 20)) key Escape
+for _ in $(seq 1 100); do
+    xdotool search --onlyvisible --name '^Printer Setup$' >/dev/null 2>&1 || break
+    sleep 0.1
+done
+xdotool search --onlyvisible --name '^Printer Setup$' >/dev/null 2>&1 && fail "Escape left the dialog open"
 click_at $((16 + 75 / 2)) $((336 + 25 / 2))  # Exit
 wait_for_exit 10 || fail "Exit did not end the program"
 [ "$APP_STATUS" -eq 0 ] || fail "Exit ended the program with status $APP_STATUS"

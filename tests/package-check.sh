@@ -25,7 +25,8 @@ for path in ./usr/bin/lanternfold ./usr/bin/lanternfold-sheet \
     ./usr/share/man/man1/lanternfold.1.gz ./usr/share/man/man1/lanternfold-sheet.1.gz \
     ./usr/share/doc/lanternfold/copyright ./usr/share/doc/lanternfold/changelog.gz \
     ./usr/share/bash-completion/completions/lanternfold-sheet \
-    ./usr/lib/x86_64-linux-gnu/lanternfold/lanternfold-png.so; do
+    ./usr/lib/x86_64-linux-gnu/lanternfold/lanternfold-png.so \
+    ./usr/lib/x86_64-linux-gnu/lanternfold/lanternfold-setup.so; do
     grep -q " $path\$" <<<"$contents" || fail "the package lacks $path"
 done
 for size in 16 22 24 32 48 64 128 256; do

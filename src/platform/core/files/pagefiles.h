@@ -18,6 +18,3 @@ std::unique_ptr<PrintDocument> OpenSvgFile(const DeviceContext& dc, const std::s
 std::unique_ptr<PrintDocument> OpenPngFile(const DeviceContext& dc, const std::string& path);
 // Told as each PNG written from now on is written out, band by band; none when empty.
 void SetPngProgress(BandProgress progress);
-// A folder where the PNG writer's plugin is looked for before the program's own (a test
-// program's build tree).
-void SetPngWriterFolder(const std::string& folder);
