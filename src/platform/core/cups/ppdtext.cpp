@@ -1,6 +1,6 @@
 #include "platform/core/cups/ppdtext.h"
 
-#include <charconv>
+#include <QByteArray>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -33,12 +33,16 @@ std::vector<double> valueOf(const std::string& line, const std::string& keyword,
             ++at;
             continue;
         }
-        double value = 0;
-        const std::from_chars_result read = std::from_chars(at, end, value);
-        if (read.ec != std::errc())
+        const char* const start = at;
+        while (at < end && *at != ' ' && *at != '\t')
+            ++at;
+        // Qt's reading, not std::from_chars: the window has Qt's in memory already, and
+        // the C++ library's would cost it 64 KiB more for these few numbers.
+        bool read = false;
+        const double value = QByteArray::fromRawData(start, int(at - start)).toDouble(&read);
+        if (!read)
             return {};
         numbers.push_back(value);
-        at = read.ptr;
     }
     return numbers;
 }
