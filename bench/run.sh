@@ -132,6 +132,11 @@ startup_round() {
     settle "$PID"
     sample "$name.map_ms" "$MAPPED_MS"
     sample "$name.peak_kb" "$(awk '/^VmHWM/ {print $2}' "/proc/$PID/status")"
+    # The program's own code resident (its executable mapping): with its start-up
+    # functions laid out together, a few blocks of it.
+    sample "$name.code_kb" "$(awk -v program="$(readlink -f "$1")" \
+        '/^[0-9a-f]+-/ { code = $2 ~ /x/ && $6 == program } code && /^Rss:/ { print $2 }' \
+        "/proc/$PID/smaps")"
     sample "$name.startup_requests" $(($(requests) - before))
     stop_program
 }
@@ -334,8 +339,9 @@ row --- --- --- --- ---
 m=$(median ours.map_ms) f=$(median floor.map_ms)
 row "start → window mapped" "$m ms" "$f ms" "$(ratio "$m" "$f")" "≤ 1.10"
 m=$(median ours.peak_kb) f=$(median floor.peak_kb)
-row "peak memory, window idle" "$((m / 1024)).$((m % 1024 * 10 / 1024)) MiB" \
-    "$((f / 1024)).$((f % 1024 * 10 / 1024)) MiB" "$(ratio "$m" "$f")" "≤ 1.05"
+row "peak memory, window idle" "$m KiB" "$f KiB" \
+    "$(awk -v a="$m" -v b="$f" 'BEGIN { printf "%.3f", a / b }')" "≤ 1.05"
+row "the program's own code resident, window idle" "$(median ours.code_kb) KiB" — — —
 f=$(median floor_job.log_ms)
 m=$(median ours_densest.log_ms)
 row "Print → log, densest sheet (368 cells)" "$m ms" "$f ms" "$(ratio "$m" "$f")" "≤ 1.10"
