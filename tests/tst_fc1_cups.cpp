@@ -1,5 +1,6 @@
 #include "fc1.h"
 #include "homefolder.h"
+#include "platform/core/plugins.h"
 #include "platform/core/printer.h"
 #include "platform/widgets/application.h"
 #include "printservice.h"
@@ -154,6 +155,8 @@ private slots:
     }
     void init();
     void cleanup();
+    // First: the dialog's plugin, once loaded, stays loaded.
+    void printerSetupTellsOfAMissingDialog();
     void printerSetupChoosesAnotherPrinter();
     void printerSetupCancelKeepsThePrinter();
     void printerSetupKeepsThePaper();
@@ -190,6 +193,22 @@ void TestFc1Cups::cleanup() {
     seams_.reset();
     home_.reset();
     QVERIFY2(errors_.isEmpty(), qPrintable(errors_.join("; ")));
+}
+
+void TestFc1Cups::printerSetupTellsOfAMissingDialog() {
+    const QTemporaryDir empty;
+    SetPluginFolder(empty.path().toStdString());
+    form_->PrinterSetupButton->click();
+    SetPluginFolder(LANTERNFOLD_BUILD_DIR);
+    QCOMPARE(errors_, QStringList{"The printer setup dialog cannot be loaded: "
+                                  "lanternfold-setup.so is not installed."});
+    errors_.clear();
+    QCOMPARE(PrtName, std::string(print_service::printerName));
+    // Where it is, the dialog opens.
+    QString failure;
+    answerPrinterSetup("", failure);
+    form_->PrinterSetupButton->click();
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
 }
 
 void TestFc1Cups::printerSetupChoosesAnotherPrinter() {
