@@ -1,9 +1,11 @@
 #include "pictures.h"
 
+#include <QBuffer>
 #include <QIconEngine>
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
+#include <QResource>
 #include <QtMath>
 #include <algorithm>
 #include <array>
@@ -20,7 +22,11 @@ constexpr int largestGivenSide = 128;
 // One of the pictures. PNG is named outright: a reader left to find the format asks every
 // image plugin installed first, and loads each one, the SVG renderer among them.
 QImage picture(const QString& name) {
-    QImageReader reader(":/lanternfold/" + name, "png");
+    // Read in place, as a resource's bytes: a resource opened as a file is read through
+    // a buffer of its own, and maps more of Qt Core.
+    QByteArray bytes = QResource(":/lanternfold/" + name).uncompressedData();
+    QBuffer buffer(&bytes);
+    QImageReader reader(&buffer, "png");
     reader.setAutoDetectImageFormat(false);
     return reader.read();
 }
