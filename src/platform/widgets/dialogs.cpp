@@ -4,9 +4,8 @@
 #include "platform/core/files/filebackend.h"
 #include "platform/core/files/pagefiles.h"
 #include "platform/core/page/pageframe.h"
-#include "platform/core/printer.h"
-
 #include "platform/core/plugins.h"
+#include "platform/core/printer.h"
 #include "platform/widgets/printersetup.h"
 
 #include <QApplication>

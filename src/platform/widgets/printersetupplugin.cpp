@@ -103,7 +103,6 @@ QString printerSetupTitle() {
     return qtTitle == "Print" ? QString("Printer Setup") : qtTitle;
 }
 
-// Qt's print dialog on the current printer and its settings, confirming with "OK".
 // Qt's print dialog as a setup dialog: its title, no choice of pages, and OK.
 void setUpDialog(QPrintDialog& dialog) {
     dialog.setWindowTitle(printerSetupTitle());
@@ -120,6 +119,7 @@ void setUpDialog(QPrintDialog& dialog) {
             ok->setText(okText);
 }
 
+// Qt's printer on what the dialog opens on: a queue, or a PDF file and its paper.
 void prepare(QPrinter& qprinter, const PrinterSetupChoice& choice) {
     if (!choice.pdfFile.isEmpty()) {
         qprinter.setOutputFileName(choice.pdfFile);
@@ -131,6 +131,7 @@ void prepare(QPrinter& qprinter, const PrinterSetupChoice& choice) {
     qprinter.setCopyCount(choice.copies);
 }
 
+// What the user left on Qt's printer with OK.
 void take(PrinterSetupChoice& choice, const QPrinter& qprinter, const DialogWatch& watch) {
     choice.printer = qprinter.printerName();
     choice.pdfFile =
