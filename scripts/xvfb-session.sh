@@ -54,9 +54,14 @@ xvfb_report() {
 # Asked again every 0.1 s: under load a client's connection to the X server can be
 # refused for a moment.
 find_window() {
+    find_window_titled "$LANTERNFOLD_TITLE" "${1:-30}"
+}
+
+# Waits up to $2 seconds (30) for a visible window titled $1, and prints its id.
+find_window_titled() {
     local window
-    for _ in $(seq 1 $((${1:-30} * 10))); do
-        window=$(xdotool search --onlyvisible --name "^$LANTERNFOLD_TITLE\$" 2>/dev/null | head -1)
+    for _ in $(seq 1 $((${2:-30} * 10))); do
+        window=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1)
         [ -n "$window" ] && { echo "$window"; return 0; }
         sleep 0.1
     done

@@ -74,13 +74,7 @@ pdfinfo "$pdf" | grep -Eq '^Pages: +1$' || fail "the PDF has not one page: $(pdf
 grep -q 'libQt6PrintSupport' "/proc/$APP_PID/maps" && fail "the window loaded Qt Print Support to print"
 click_at $((16 + 137 / 2)) $((368 + 25 / 2)) # Continue
 click_at $((16 + 129 / 2)) $((144 + 25 / 2)) # Printer Setup
-setup=""
-for _ in $(seq 1 300); do
-    setup=$(xdotool search --onlyvisible --name '^Printer Setup$' 2>/dev/null | head -1)
-    [ -n "$setup" ] && break
-    sleep 0.1
-done
-[ -n "$setup" ] || fail "Printer Setup opened no dialog; $(xvfb_report)"
+setup=$(find_window_titled 'Printer Setup') || fail "Printer Setup opened no dialog; $(xvfb_report)"
 grep -q 'lanternfold-setup\.so$' "/proc/$APP_PID/maps" || fail "the dialog is not the setup plugin's"
 eval "$(xdotool getwindowgeometry --shell "$setup")"
 xdotool mousemove $((X + 20)) $((Y + 20)) key Escape
@@ -106,13 +100,7 @@ done
 # until Exit.
 CUPS_SERVER=/nonexistent/cups.sock "$exe" >"$work/program.log" 2>&1 &
 APP_PID=$!
-box=""
-for _ in $(seq 1 300); do
-    box=$(xdotool search --onlyvisible --name "^Lanternfold\$" 2>/dev/null | head -1)
-    [ -n "$box" ] && break
-    sleep 0.1
-done
-[ -n "$box" ] || fail "no error box at a start-up without a print service; $(xvfb_report)"
+box=$(find_window_titled Lanternfold) || fail "no error box at a start-up without a print service; $(xvfb_report)"
 # Enter as a keyboard gives it, to the box that has the focus.
 eval "$(xdotool getwindowgeometry --shell "$box")"
 xdotool mousemove $((X + 100)) $((Y + 50)) key Return
